@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/RunState.h"
+#include "core/Shell.h"
+#include "store/XmlDocument.h"
+
+namespace tto {
+
+// The return run: writes the result file "ResultadoTarvos" + the school file's name from
+// Velmora's solution table SOLUC.
+void BImportarClick(RunState& state, Shell& shell);
+
+enum class ActivityPass { Lessons, Tasks };
+
+// Appends one actividad element under horario for every row of SOLUC of the pass that
+// resolves through the working tables (all seven tables open).
+void EscribirActividades(RunState& state, ActivityPass pass, XmlNode horario);
+
+}  // namespace tto
