@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 
 namespace tto::app {
 

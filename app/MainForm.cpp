@@ -16,12 +16,12 @@
 #include "app/HostEmbedding.h"
 #include "app/ProgramText.h"
 #include "app/QtShell.h"
+#include "base/AnsiText.h"
 #include "core/RunGuard.h"
 #include "intake/IntakeRun.h"
 #include "return/ReturnRun.h"
-#include "store/AnsiText.h"
-#include "store/Conversions.h"
-#include "store/IniFile.h"
+#include "winrules/Conversions.h"
+#include "winrules/IniFile.h"
 
 namespace tto::app {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 
 namespace tto::app {
 

@@ -17,8 +17,8 @@
 #include "bench/BenchSupport.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
+#include "dbase/Table.h"
 #include "return/ReturnRun.h"
-#include "store/Table.h"
 
 namespace {
 

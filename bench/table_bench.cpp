@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "store/Table.h"
+#include "dbase/Table.h"
 
 namespace {
 

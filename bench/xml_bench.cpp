@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
-#include "store/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "cli/CliShell.h"
 
+#include "base/AnsiText.h"
 #include "cli/CommandLine.h"
 #include "core/Messages.h"
-#include "store/AnsiText.h"
 
 namespace tto::cli {
 

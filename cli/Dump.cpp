@@ -6,12 +6,12 @@
 #include <string>
 #include <system_error>
 
+#include "base/AnsiText.h"
+#include "base/RunError.h"
 #include "cli/CliShell.h"
 #include "core/ExchangeFolder.h"
 #include "core/TableDump.h"
-#include "store/AnsiText.h"
-#include "store/RunError.h"
-#include "store/Table.h"
+#include "dbase/Table.h"
 
 namespace tto::cli {
 

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "store/AnsiText.h"
-#include "store/RunError.h"
-#include "store/Table.h"
+#include "base/AnsiText.h"
+#include "base/RunError.h"
+#include "dbase/Table.h"
+#include "os/FileNames.h"
 
 namespace tto {
 

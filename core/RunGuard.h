@@ -4,9 +4,9 @@
 #include <new>
 #include <string>
 
+#include "base/AnsiText.h"
+#include "base/RunError.h"
 #include "core/Shell.h"
-#include "store/AnsiText.h"
-#include "store/RunError.h"
 
 namespace tto {
 

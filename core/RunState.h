@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/ExchangeFolder.h"
-#include "store/Table.h"
-#include "store/XmlDocument.h"
+#include "dbase/Table.h"
+#include "xml/XmlDocument.h"
 
 namespace tto {
 

@@ -1,6 +1,6 @@
 #include "core/TableDump.h"
 
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 
 namespace tto {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "store/Table.h"
+#include "dbase/Table.h"
 
 namespace tto {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 
 namespace tto::standin {
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <tuple>
 
-#include "store/Table.h"
+#include "dbase/Table.h"
 
 namespace tto::standin {
 

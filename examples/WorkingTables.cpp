@@ -2,10 +2,11 @@
 
 #include <functional>
 
-#include "store/AnsiText.h"
-#include "store/Conversions.h"
-#include "store/RunError.h"
-#include "store/Table.h"
+#include "base/AnsiText.h"
+#include "base/RunError.h"
+#include "dbase/Table.h"
+#include "os/FileNames.h"
+#include "winrules/Conversions.h"
 
 namespace tto::standin {
 

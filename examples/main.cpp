@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiText.h"
+#include "base/RunError.h"
 #include "core/ExchangeFolder.h"
 #include "examples/Placement.h"
 #include "examples/Solution.h"
 #include "examples/Tasks.h"
 #include "examples/WorkingTables.h"
-#include "store/AnsiText.h"
-#include "store/RunError.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "store/DbfFormat.h"
-#include "store/DbfValues.h"
-#include "store/MdxFormat.h"
+#include "dbase/DbfFormat.h"
+#include "dbase/DbfValues.h"
+#include "dbase/MdxFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/RunState.h"
-#include "store/Table.h"
-#include "store/XmlDocument.h"
+#include "dbase/Table.h"
+#include "xml/XmlDocument.h"
 
 namespace tto {
 

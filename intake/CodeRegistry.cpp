@@ -1,6 +1,6 @@
 #include "intake/CodeRegistry.h"
 
-#include "store/AnsiText.h"
+#include "base/AnsiText.h"
 
 namespace tto {
 

@@ -2,10 +2,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "intake/Builders.h"
 #include "intake/MainList.h"
 #include "intake/TeachingLoad.h"
-#include "store/AnsiText.h"
 
 // ASIGT: one row for every subject a group is taught, group by group in document order,
 // with the load in sessions Velmora plans with.

@@ -4,11 +4,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/RunError.h"
 #include "intake/Builders.h"
 #include "intake/MainList.h"
 #include "intake/TextPiece.h"
-#include "store/Conversions.h"
-#include "store/RunError.h"
+#include "winrules/Conversions.h"
 
 // DIASHORAST: the week's time slots, numbered from 1 within each day; COUNTSES: how many
 // slots have each length, with the first three lengths met becoming the session lengths.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 namespace tto {
 

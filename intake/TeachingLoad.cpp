@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/RunError.h"
 #include "intake/TextPiece.h"
-#include "store/Conversions.h"
-#include "store/RunError.h"
+#include "winrules/Conversions.h"
 
 namespace tto {
 namespace {

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "return/ReturnRun.h"
 #include "return/SolutionLookups.h"
-#include "store/AnsiText.h"
 
 namespace tto {
 

@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "base/AnsiText.h"
+#include "base/RunError.h"
 #include "core/Messages.h"
 #include "core/RunGuard.h"
 #include "core/RunSteps.h"
+#include "dbase/Table.h"
 #include "return/SolutionLookups.h"
-#include "store/AnsiText.h"
-#include "store/RegionalSettings.h"
-#include "store/RunError.h"
-#include "store/Table.h"
-#include "store/XmlDocument.h"
+#include "winrules/RegionalSettings.h"
+#include "xml/XmlDocument.h"
 
 namespace tto {
 

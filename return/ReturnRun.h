@@ -2,7 +2,7 @@
 
 #include "core/RunState.h"
 #include "core/Shell.h"
-#include "store/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 namespace tto {
 

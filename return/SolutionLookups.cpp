@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "store/RunError.h"
+#include "base/RunError.h"
 
 namespace tto {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/RunState.h"
-#include "store/Table.h"
+#include "dbase/Table.h"
 
 namespace tto {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/Table.h"
+#include "dbase/Table.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace tto::testing {

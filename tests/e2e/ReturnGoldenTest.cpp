@@ -24,11 +24,11 @@
 #include <tuple>
 #include <vector>
 
-#include "store/AnsiText.h"
-#include "store/Conversions.h"
-#include "store/Table.h"
+#include "base/AnsiText.h"
+#include "dbase/Table.h"
 #include "tests/e2e/CliRun.h"
 #include "tests/support/ScratchFolder.h"
+#include "winrules/Conversions.h"
 
 namespace tto::testing {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/RunError.h"
 #include "intake/Builders.h"
 #include "intake/TeachingLoad.h"
-#include "store/RegionalSettings.h"
-#include "store/RunError.h"
-#include "store/XmlDocument.h"
 #include "tests/intake/IntakeHarness.h"
+#include "winrules/RegionalSettings.h"
+#include "xml/XmlDocument.h"
 
 namespace tto::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/MdxIndex.h"
+#include "dbase/MdxIndex.h"
 #include "tests/intake/IntakeHarness.h"
 #include "tests/support/IndependentReaders.h"
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/RunError.h"
+#include "dbase/Table.h"
 #include "intake/Builders.h"
-#include "store/RunError.h"
-#include "store/Table.h"
-#include "store/XmlDocument.h"
+#include "os/FileNames.h"
 #include "tests/intake/IntakeHarness.h"
+#include "xml/XmlDocument.h"
 
 namespace tto::testing {
 namespace {

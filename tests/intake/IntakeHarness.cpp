@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dbase/Table.h"
 #include "intake/IntakeRun.h"
-#include "store/Table.h"
+#include "os/FileNames.h"
 #include "tests/support/TableRows.h"
 
 namespace tto::testing {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dbase/Table.h"
 #include "intake/IntakeRun.h"
-#include "store/Table.h"
 #include "tests/intake/IntakeHarness.h"
 
 namespace tto::testing {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "store/Table.h"
+#include "dbase/Table.h"
+#include "os/FileNames.h"
 #include "tests/intake/IntakeHarness.h"
 #include "tests/support/TableRows.h"
 

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "os/FileNames.h"
 #include "return/ReturnRun.h"
 
 namespace tto::testing {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/RunState.h"
-#include "store/Table.h"
+#include "dbase/Table.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedShell.h"
 

@@ -10,9 +10,9 @@
 
 #include "core/Messages.h"
 #include "intake/IntakeRun.h"
-#include "store/RegionalSettings.h"
 #include "tests/return/ReturnHarness.h"
 #include "tests/support/ScratchFolder.h"
+#include "winrules/RegionalSettings.h"
 
 namespace tto::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "store/RunError.h"
+#include "base/RunError.h"
 
 namespace tto::testing {
 

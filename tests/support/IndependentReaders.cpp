@@ -11,10 +11,11 @@
 #include <map>
 #include <stdexcept>
 
-#include "store/AnsiText.h"
-#include "store/MdxFormat.h"
-#include "store/MdxIndex.h"
-#include "store/Table.h"
+#include "base/AnsiText.h"
+#include "dbase/MdxFormat.h"
+#include "dbase/MdxIndex.h"
+#include "dbase/Table.h"
+#include "os/FileNames.h"
 #include "tests/support/ScratchFolder.h"
 
 #ifndef TTO_TDBF_READER

@@ -1,6 +1,6 @@
 #include "tests/support/TableRows.h"
 
-#include "store/Table.h"
+#include "dbase/Table.h"
 
 namespace tto::testing {
 
