@@ -223,7 +223,7 @@ void TMForm::Button1Click() {
 
 void TMForm::ShowHelp(std::optional<int> context) {
   if (auto problem = OpenHelp(programFolder_ / kHelpFileName, context)) {
-    shell_->ShowMessage(*problem);
+    shell_->ShowMessage(*problem, MessageKind::Warning);
   }
 }
 

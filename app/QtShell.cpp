@@ -50,7 +50,7 @@ std::optional<std::string> QtShell::PickSchoolFile() {
   return lastPicked_.toLocal8Bit().toStdString();
 }
 
-void QtShell::ShowMessage(std::string_view ansiText) {
+void QtShell::ShowMessage(std::string_view ansiText, MessageKind) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(messages::kApplicationTitle),
                   FromProgramText(ansiText), QMessageBox::NoButton, DialogParent());
   box.setTextFormat(Qt::PlainText);

@@ -29,7 +29,7 @@ class QtShell : public Shell {
   void SetHostWindow(QWindow* host) { host_ = host; }
 
   std::optional<std::string> PickSchoolFile() override;
-  void ShowMessage(std::string_view ansiText) override;
+  void ShowMessage(std::string_view ansiText, MessageKind kind) override;
   void SetWaitCursor(bool waiting) override;
   void CloseMainWindow() override;
 

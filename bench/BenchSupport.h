@@ -42,7 +42,7 @@ class QuietShell : public Shell {
  public:
   explicit QuietShell(std::string schoolFile) : schoolFile_(std::move(schoolFile)) {}
   std::optional<std::string> PickSchoolFile() override { return schoolFile_; }
-  void ShowMessage(std::string_view text) override { last = text; }
+  void ShowMessage(std::string_view text, tto::MessageKind) override { last = text; }
   void SetWaitCursor(bool) override {}
   void CloseMainWindow() override {}
   std::string last;

@@ -2,7 +2,6 @@
 
 #include "base/AnsiText.h"
 #include "cli/CommandLine.h"
-#include "core/Messages.h"
 
 namespace tto::cli {
 
@@ -24,29 +23,18 @@ std::optional<std::string> CliShell::PickSchoolFile() {
   return schoolFile_;
 }
 
-void CliShell::ShowMessage(std::string_view ansiText) {
-  const bool information =
-      ansiText == messages::kProcesoFinalizado || ansiText == messages::kAbrirFicheroOrdalis;
-  (information ? out_ : err_) << ToTerminalText(ansiText) << '\n' << std::flush;
-
-  if (ansiText == messages::kProcesoFinalizado) {
-    outcome_ = Outcome::Completed;
-  } else if (ansiText == messages::kNoExisteArchivo ||
-             ansiText == messages::kNoExisteArchivoXmlOSolucion) {
-    outcome_ = Outcome::MissingFile;
-  } else if (!information) {
-    outcome_ = Outcome::Error;
-  }
+void CliShell::ShowMessage(std::string_view ansiText, MessageKind kind) {
+  std::ostream& stream = kind == MessageKind::Information ? out_ : err_;
+  stream << ToTerminalText(ansiText) << '\n' << std::flush;
 }
 
-int CliShell::ExitStatus() const {
-  switch (outcome_) {
-    case Outcome::Completed:
+int ExitStatus(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Completed:
       return kExitCompleted;
-    case Outcome::MissingFile:
+    case RunOutcome::NoFile:
       return kExitMissingFile;
-    case Outcome::Error:
-    case Outcome::None:
+    case RunOutcome::Error:
       break;
   }
   return kExitRunError;

@@ -35,16 +35,10 @@ int Run(const tto::cli::Invocation& invocation) {
   if (invocation.exchange) state.exchange = tto::ExchangeFolder(*invocation.exchange);
   tto::cli::CliShell shell(std::filesystem::absolute(invocation.operand).string(), std::cout,
                            std::cerr);
-  if (invocation.command == Command::Intake) {
-    tto::BExportarClick(state, shell);
-  } else {
-    tto::BImportarClick(state, shell);
-  }
-  if (shell.Silent()) {
-    // A run that said nothing at all must not pass for a success.
-    std::cerr << "transtarvos: the run ended without completing\n";
-  }
-  return shell.ExitStatus();
+  const tto::RunOutcome outcome = invocation.command == Command::Intake
+                                      ? tto::BExportarClick(state, shell)
+                                      : tto::BImportarClick(state, shell);
+  return tto::cli::ExitStatus(outcome);
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ bool RunReportingErrors(Shell& shell, Run&& run) {
     run();
     return true;
   } catch (const RunError& error) {
-    shell.ShowMessage(error.what());
+    shell.ShowMessage(error.what(), MessageKind::Warning);
   } catch (const std::bad_alloc&) {
-    shell.ShowMessage("No hay memoria suficiente para terminar el proceso");
+    shell.ShowMessage("No hay memoria suficiente para terminar el proceso", MessageKind::Warning);
   } catch (const std::exception& error) {
-    shell.ShowMessage(Utf8ToAnsi(error.what()));
+    shell.ShowMessage(Utf8ToAnsi(error.what()), MessageKind::Warning);
   }
   return false;
 }

@@ -27,18 +27,20 @@ bool SchoolFileExists(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-void EndWithoutFile(RunState& state, Shell& shell, const char* message) {
-  shell.ShowMessage(message);
+RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message) {
+  shell.ShowMessage(message, MessageKind::Warning);
   if (state.Hosted()) {
     state.ResultadoTransformacion = -1;
     shell.CloseMainWindow();
   }
+  return RunOutcome::NoFile;
 }
 
-void EndCompleted(RunState& state, Shell& shell) {
+RunOutcome EndCompleted(RunState& state, Shell& shell) {
   state.ResultadoTransformacion = 1;
-  shell.ShowMessage(messages::kProcesoFinalizado);
+  shell.ShowMessage(messages::kProcesoFinalizado, MessageKind::Information);
   if (state.Hosted()) shell.CloseMainWindow();
+  return RunOutcome::Completed;
 }
 
 }  // namespace tto

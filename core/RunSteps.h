@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/RunOutcome.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
 
@@ -17,10 +18,10 @@ void AskForSchoolFile(RunState& state, Shell& shell);
 bool SchoolFileExists(const std::string& path);
 
 // A run that found no file: the message and, hosted, the flag -1 and the window closed.
-void EndWithoutFile(RunState& state, Shell& shell, const char* message);
+RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message);
 
 // A completed run: the flag 1, "Proceso finalizado" and, hosted, the window closed once
 // the message has been dismissed.
-void EndCompleted(RunState& state, Shell& shell);
+RunOutcome EndCompleted(RunState& state, Shell& shell);
 
 }  // namespace tto

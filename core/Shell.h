@@ -6,6 +6,10 @@
 
 namespace tto {
 
+// What a message tells the person: how a run goes on or ended well, or that something
+// stopped it (an error, a missing file).
+enum class MessageKind { Information, Warning };
+
 // How a run talks to the person: the window implements it with Qt widgets, the command
 // line with its arguments and standard streams, the tests with a script of answers.
 class Shell {
@@ -17,7 +21,7 @@ class Shell {
   virtual std::optional<std::string> PickSchoolFile() = 0;
   // A modal message (caption "TransTarvosOrdalis", one button "Aceptar"); program text,
   // CR LF is a line break. Returns once the person has dismissed it.
-  virtual void ShowMessage(std::string_view ansiText) = 0;
+  virtual void ShowMessage(std::string_view ansiText, MessageKind kind) = 0;
   virtual void SetWaitCursor(bool waiting) = 0;
   // Closes the main window; in hosted mode that writes the result flag and ends the program.
   virtual void CloseMainWindow() = 0;

@@ -7,11 +7,10 @@
 
 namespace tto {
 
-void BExportarClick(RunState& state, Shell& shell) {
+RunOutcome BExportarClick(RunState& state, Shell& shell) {
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML)) {
-    EndWithoutFile(state, shell, messages::kNoExisteArchivo);
-    return;
+    return EndWithoutFile(state, shell, messages::kNoExisteArchivo);
   }
 
   // An error ends the run where it happens: the tables already rebuilt stay, the open ones
@@ -32,7 +31,7 @@ void BExportarClick(RunState& state, Shell& shell) {
     CrearTablaTramos(state);
     CrearTablaAsignaciones(state);
   });
-  if (completed) EndCompleted(state, shell);
+  return completed ? EndCompleted(state, shell) : RunOutcome::Error;
 }
 
 }  // namespace tto

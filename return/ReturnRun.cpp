@@ -128,19 +128,18 @@ void WriteResultFile(RunState& state) {
 
 }  // namespace
 
-void BImportarClick(RunState& state, Shell& shell) {
-  shell.ShowMessage(messages::kAbrirFicheroOrdalis);
+RunOutcome BImportarClick(RunState& state, Shell& shell) {
+  shell.ShowMessage(messages::kAbrirFicheroOrdalis, MessageKind::Information);
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML) || !state.exchange.HasFile("SOLUC.DBF")) {
-    EndWithoutFile(state, shell, messages::kNoExisteArchivoXmlOSolucion);
-    return;
+    return EndWithoutFile(state, shell, messages::kNoExisteArchivoXmlOSolucion);
   }
 
   const bool completed = RunReportingErrors(shell, [&] {
     WaitCursor waiting(shell);
     WriteResultFile(state);
   });
-  if (completed) EndCompleted(state, shell);
+  return completed ? EndCompleted(state, shell) : RunOutcome::Error;
 }
 
 }  // namespace tto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RunOutcome.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
 #include "xml/XmlDocument.h"
@@ -10,7 +11,7 @@ struct SolutionLookups;
 
 // The return run: writes the result file "ResultadoTarvos" + the school file's name from
 // Velmora's solution table SOLUC.
-void BImportarClick(RunState& state, Shell& shell);
+RunOutcome BImportarClick(RunState& state, Shell& shell);
 
 enum class ActivityPass { Lessons, Tasks };
 

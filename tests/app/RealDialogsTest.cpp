@@ -52,7 +52,7 @@ class RealDialogsTest : public QObject {
     SeenMessage seen;
     auto answered = AnswerMessage(seen);
 
-    shell.ShowMessage(messages::kAbrirFicheroOrdalis);
+    shell.ShowMessage(messages::kAbrirFicheroOrdalis, MessageKind::Information);
 
     QVERIFY(*answered);
     QCOMPARE(seen.caption, QStringLiteral("TransTarvosOrdalis"));

@@ -74,7 +74,7 @@ void IntakeHarness::RunWith(std::string_view body) {
 }
 
 void IntakeHarness::Run() {
-  BExportarClick(state, shell);
+  outcome = BExportarClick(state, shell);
 }
 
 Columns IntakeHarness::Read(std::string_view table, const std::vector<std::string>& fields) const {

@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/RunOutcome.h"
 #include "core/RunState.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedShell.h"
@@ -40,6 +42,8 @@ class IntakeHarness {
   void RunWith(std::string_view body);
   // One intake run with whatever the dialog script holds.
   void Run();
+  // How the last run ended.
+  std::optional<RunOutcome> outcome;
 
   Columns Read(std::string_view table, const std::vector<std::string>& fields) const;
   // Whether the exchange folder holds NAME.DBF.

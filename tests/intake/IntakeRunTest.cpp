@@ -117,6 +117,8 @@ TEST_P(NoSchoolFile, ShowsNoExisteArchivoAndTouchesNothing) {
   harness.Run();
 
   EXPECT_EQ(harness.shell.events, c.events);
+  EXPECT_EQ(harness.outcome, RunOutcome::NoFile);
+  EXPECT_EQ(harness.shell.messageKinds, std::vector<MessageKind>{MessageKind::Warning});
   EXPECT_EQ(harness.state.ResultadoTransformacion, c.flagAfter);
   EXPECT_EQ(harness.state.FicheroXML, picked);
   EXPECT_EQ(harness.state.DocXML, nullptr);
@@ -151,6 +153,8 @@ TEST(IntakeRun, CompletesWithMessageFlagAndClosingInHostedMode) {
                                          "message:Proceso finalizado"};
     if (hosted) expected.push_back("close");
     EXPECT_EQ(harness.shell.events, expected) << "hosted " << hosted;
+    EXPECT_EQ(harness.outcome, RunOutcome::Completed);
+    EXPECT_EQ(harness.shell.messageKinds, std::vector<MessageKind>{MessageKind::Information});
     EXPECT_EQ(harness.state.ResultadoTransformacion, 1);
     EXPECT_EQ(harness.state.FicheroXML, school.string());
     EXPECT_NE(harness.state.DocXML, nullptr);
@@ -278,9 +282,12 @@ TEST(IntakeRunError, MissingAttributeInTeachersStopsTheRunThere) {
     harness.state.ResultadoTransformacion = 0;  // as a fresh start of the program
     harness.shell.events.clear();
     harness.shell.messages.clear();
+    harness.shell.messageKinds.clear();
 
     harness.RunWith(kSchoolWithBadTeacher);
 
+    EXPECT_EQ(harness.outcome, RunOutcome::Error);
+    EXPECT_EQ(harness.shell.messageKinds, std::vector<MessageKind>{MessageKind::Warning});
     ASSERT_EQ(harness.shell.messages.size(), 1u);
     const std::string error = harness.shell.messages[0];
     EXPECT_NE(error.find("Profesor"), std::string::npos) << error;

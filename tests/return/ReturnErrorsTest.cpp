@@ -118,6 +118,7 @@ TEST_P(RunEndingError, EndsTheRunWithNothingWrittenAndNothingHeld) {
   harness.Run();
   held.reset();
 
+  EXPECT_EQ(harness.outcome, RunOutcome::Error);
   ASSERT_EQ(harness.shell.messages.size(), 2u);
   const std::string& error = harness.shell.messages[1];
   for (const std::string& part : errorCase.messageParts) {

@@ -349,7 +349,7 @@ void ReturnHarness::OfferCancel() {
 }
 
 void ReturnHarness::Run() {
-  BImportarClick(state, shell);
+  outcome = BImportarClick(state, shell);
 }
 
 std::filesystem::path ReturnHarness::ResultPath(std::string_view schoolFileName) const {

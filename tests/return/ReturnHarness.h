@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/RunOutcome.h"
 #include "core/RunState.h"
 #include "dbase/Table.h"
 #include "tests/support/ScratchFolder.h"
@@ -106,7 +107,8 @@ class ReturnHarness {
                                         std::string_view fileName = "centro.xml");
   void OfferCancel();
 
-  void Run();  // BImportarClick with the script as it stands
+  void Run();                         // BImportarClick with the script as it stands
+  std::optional<RunOutcome> outcome;  // how the last run ended
 
   std::filesystem::path ResultPath(std::string_view schoolFileName = "centro.xml") const;
   std::optional<ResultView> Result(std::string_view schoolFileName = "centro.xml") const;

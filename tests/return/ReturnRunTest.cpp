@@ -56,6 +56,7 @@ TEST_P(MissingFile, ShowsTheMessageAndTouchesNothing) {
 
   harness.Run();
 
+  EXPECT_EQ(harness.outcome, RunOutcome::NoFile);
   std::vector<std::string> expected = {kAbrir, "dialog", kNoExiste};
   if (c.hosted) expected.push_back("close");
   EXPECT_EQ(harness.shell.events, expected);
@@ -143,6 +144,9 @@ TEST_F(ReturnRun, HostedRunSetsTheFlagAndClosesAfterTheMessage) {
 
   EXPECT_EQ(harness.shell.events, (std::vector<std::string>{kAbrir, "dialog", "wait:on", "wait:off",
                                                             kFinalizado, "close"}));
+  EXPECT_EQ(harness.outcome, RunOutcome::Completed);
+  EXPECT_EQ(harness.shell.messageKinds,
+            (std::vector<MessageKind>{MessageKind::Information, MessageKind::Information}));
   EXPECT_EQ(harness.state.ResultadoTransformacion, 1);
   EXPECT_TRUE(harness.Result().has_value());
 }

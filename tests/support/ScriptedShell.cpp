@@ -11,8 +11,9 @@ std::optional<std::string> ScriptedShell::PickSchoolFile() {
   return answer;
 }
 
-void ScriptedShell::ShowMessage(std::string_view ansiText) {
+void ScriptedShell::ShowMessage(std::string_view ansiText, MessageKind kind) {
   messages.emplace_back(ansiText);
+  messageKinds.push_back(kind);
   events.emplace_back("message:" + std::string(ansiText));
 }
 

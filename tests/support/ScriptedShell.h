@@ -18,13 +18,14 @@ class ScriptedShell : public Shell {
 
   // What happened, in order: "dialog", "message:<text>", "wait:on", "wait:off", "close".
   std::vector<std::string> events;
-  std::vector<std::string> messages;  // program text, as shown
+  std::vector<std::string> messages;      // program text, as shown
+  std::vector<MessageKind> messageKinds;  // of each message, in order
   int dialogsShown = 0;
   int closes = 0;
   bool waiting = false;
 
   std::optional<std::string> PickSchoolFile() override;
-  void ShowMessage(std::string_view ansiText) override;
+  void ShowMessage(std::string_view ansiText, MessageKind kind) override;
   void SetWaitCursor(bool on) override;
   void CloseMainWindow() override;
 };
