@@ -1,0 +1,34 @@
+#pragma once
+
+// One run of either direction as the window starts it, for the run targets.
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "core/RunOutcome.h"
+#include "core/RunState.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace tto::fuzzing {
+
+// Runs run (BExportarClick or BImportarClick) once with a fresh state on the exchange
+// folder, the dialog answered with the school file. Fails when the run left any of the
+// tables held, or found no school file. Answers whether the run completed.
+inline bool RunCompleted(RunOutcome (*run)(RunState&, Shell&),
+                         const std::filesystem::path& schoolFile,
+                         const std::filesystem::path& exchange,
+                         const std::vector<std::string_view>& tables) {
+  FuzzShell shell(schoolFile.string());
+  RunOutcome outcome;
+  {
+    RunState state;
+    state.exchange = ExchangeFolder(exchange);
+    outcome = run(state, shell);
+  }
+  RequireTablesFree(exchange, tables);
+  Require(outcome != RunOutcome::NoFile, "a run found no file where there was one");
+  return outcome == RunOutcome::Completed;
+}
+
+}  // namespace tto::fuzzing
