@@ -17,25 +17,20 @@
 #include "bench/BenchSupport.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
+#include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "return/ReturnRun.h"
 
 namespace {
 
-using tto::FieldDef;
-using tto::FieldKind;
 using tto::bench::QuietShell;
-
-FieldDef Text(std::string name, int width) {
-  return {std::move(name), FieldKind::Text, width};
-}
 
 // Creates a table and appends `rows` rows, each filled by `fill`.
 template <typename FillRow>
-void WriteTable(const std::filesystem::path& folder, const std::string& name,
-                const std::vector<FieldDef>& schema, std::int64_t rows, FillRow fill) {
-  tto::CreateTable(folder, name, schema);
-  tto::Table table{name};
+void WriteTable(const std::filesystem::path& folder, const tto::TableSchema& schema,
+                std::int64_t rows, FillRow fill) {
+  tto::CreateTable(folder, schema.name, schema.fields);
+  tto::Table table{schema.name};
   tto::OpenTable open(table, folder);
   for (std::int64_t i = 0; i < rows; ++i) {
     table.Append();
@@ -62,51 +57,26 @@ class Fixture {
     const int subjects = 120 * scale, taskTypes = 15 * scale, days = 5, slotsPerDay = 7;
     const auto code = [](char prefix, std::int64_t n) { return prefix + std::to_string(n); };
 
-    WriteTable(exchange_, "ASIGNOMT",
-               {Text("COD", 10),
-                Text("CODLARGO", 10),
-                Text("NOMBRE", 80),
-                Text("CODTAREA", 12),
-                {"ESTAREA", FieldKind::Boolean, 0},
-                Text("ABREV_GESTION", 10)},
-               subjects + taskTypes, [&](tto::Table& t, std::int64_t i) {
+    WriteTable(exchange_, tto::working_tables::Asignomt(), subjects + taskTypes,
+               [&](tto::Table& t, std::int64_t i) {
                  t.SetText("COD", code(i < subjects ? 'S' : 'T', i));
                  t.SetText("NOMBRE", "Materia " + std::to_string(i));
                  t.SetBoolean("ESTAREA", i >= subjects);
                  t.SetText("ABREV_GESTION", code('M', i));
                });
-    WriteTable(exchange_, "PROFT", {Text("ABREV", 10), Text("NOMBRE", 80), Text("DEPART", 40)},
-               teachers, [&](tto::Table& t, std::int64_t i) {
+    WriteTable(exchange_, tto::working_tables::Proft(), teachers,
+               [&](tto::Table& t, std::int64_t i) {
                  t.SetText("ABREV", code('P', i));
                  t.SetText("NOMBRE", "Nombre, Apellido " + std::to_string(i));
                });
-    WriteTable(exchange_, "AULAT",
-               {Text("ABREV", 10),
-                Text("NOMBRE", 80),
-                Text("EDIFICIO", 1),
-                {"MAXALUM", FieldKind::Integer, 0},
-                Text("ABREV_GESTION", 20)},
-               rooms, [&](tto::Table& t, std::int64_t i) {
-                 t.SetText("ABREV", code('A', i));
-                 t.SetText("ABREV_GESTION", code('R', i));
-               });
-    WriteTable(exchange_, "GRUPOST",
-               {Text("ABREV", 10), Text("TURNO", 1), Text("NIVEL", 5), Text("CURSO", 3),
-                Text("GRUPO", 2), Text("DESCRIP", 80), Text("TUTOR", 10)},
-               groups, [&](tto::Table& t, std::int64_t i) { t.SetText("ABREV", code('G', i)); });
-    WriteTable(exchange_, "DIASHORAST",
-               {Text("DIHO", 10),
-                Text("CODDIHO", 10),
-                Text("DIA", 20),
-                Text("TEXTODIA", 20),
-                Text("HORA", 8),
-                Text("TEXTOHOR", 15),
-                Text("HORADESDE", 8),
-                Text("HORAHASTA", 8),
-                Text("MINUTOS", 8),
-                {"SESION_ORDEN", FieldKind::Integer, 0},
-                Text("PLANTILLA", 20)},
-               days * slotsPerDay, [&](tto::Table& t, std::int64_t i) {
+    WriteTable(exchange_, tto::working_tables::Aulat(), rooms, [&](tto::Table& t, std::int64_t i) {
+      t.SetText("ABREV", code('A', i));
+      t.SetText("ABREV_GESTION", code('R', i));
+    });
+    WriteTable(exchange_, tto::working_tables::Grupost(), groups,
+               [&](tto::Table& t, std::int64_t i) { t.SetText("ABREV", code('G', i)); });
+    WriteTable(exchange_, tto::working_tables::Diashorast(), days * slotsPerDay,
+               [&](tto::Table& t, std::int64_t i) {
                  const auto dia = std::to_string(i / slotsPerDay + 1);
                  const auto hora = std::to_string(i % slotsPerDay + 1);
                  t.SetText("DIHO", dia + hora);
@@ -115,34 +85,19 @@ class Fixture {
                  t.SetText("HORADESDE", "08:00");
                  t.SetText("HORAHASTA", "08:55");
                });
-    WriteTable(exchange_, "ASIGT",
-               {Text("CASIG", 10),
-                Text("CGRUP", 10),
-                {"HORAS", FieldKind::Float, 0},
-                Text("SESIONES", 20),
-                Text("CTAREA", 10),
-                Text("ASIG_GESTION", 10)},
-               0, [](tto::Table&, std::int64_t) {});
-    WriteTable(exchange_, "SOLUC",
-               {Text("ASIG", 10),
-                Text("TAREA", 10),
-                {"DIA", FieldKind::Integer, 0},
-                {"HORA", FieldKind::Float, 0},
-                Text("CODGRUPO", 10),
-                Text("PROF", 10),
-                Text("AULA", 10)},
-               rows, [&](tto::Table& t, std::int64_t i) {
-                 const bool task = i % 20 == 0;
-                 const std::string asig =
-                     task ? code('T', subjects + i % taskTypes) : code('S', (i * 7) % subjects);
-                 t.SetText("ASIG", asig);
-                 t.SetText("TAREA", task ? asig : "CCM");
-                 t.SetInteger("DIA", i % 50 == 1 ? 0 : static_cast<int>(i % days) + 1);
-                 t.SetFloat("HORA", static_cast<double>((i / days) % slotsPerDay + 1));
-                 t.SetText("CODGRUPO", code('G', (i * 3) % groups));
-                 t.SetText("PROF", code('P', (i * 11) % teachers));
-                 t.SetText("AULA", code('A', (i * 13) % rooms));
-               });
+    WriteTable(exchange_, tto::working_tables::Asigt(), 0, [](tto::Table&, std::int64_t) {});
+    WriteTable(exchange_, tto::working_tables::Soluc(), rows, [&](tto::Table& t, std::int64_t i) {
+      const bool task = i % 20 == 0;
+      const std::string asig =
+          task ? code('T', subjects + i % taskTypes) : code('S', (i * 7) % subjects);
+      t.SetText("ASIG", asig);
+      t.SetText("TAREA", task ? asig : "CCM");
+      t.SetInteger("DIA", i % 50 == 1 ? 0 : static_cast<int>(i % days) + 1);
+      t.SetFloat("HORA", static_cast<double>((i / days) % slotsPerDay + 1));
+      t.SetText("CODGRUPO", code('G', (i * 3) % groups));
+      t.SetText("PROF", code('P', (i * 11) % teachers));
+      t.SetText("AULA", code('A', (i * 13) % rooms));
+    });
   }
 
   const std::filesystem::path& exchange() const { return exchange_; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ExchangeFolder.h"
+#include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "xml/XmlDocument.h"
 
@@ -39,14 +40,17 @@ struct RunState {
 
   ExchangeFolder exchange;
 
-  // The table components, one per table a run opens by name.
-  Table wwTableNomAsg{"ASIGNOMT"};
-  Table wwTableProfesor{"PROFT"};
-  Table wwTableTramos{"DIASHORAST"};
-  Table wwTableAulas{"AULAT"};
-  Table wwTableGrupos{"GRUPOST"};
-  Table wwTableAsig{"ASIGT"};
-  Table wwTableSoluc{"SOLUC"};
+  // The window's table components, one per table a run opens by name. The return opens
+  // all seven through them. In the intake, the catalogue, teacher and room builders write
+  // their tables through them, and later builders read those through them; GRUPOST,
+  // DIASHORAST, COUNTSES and ASIGT are written through table objects of their builders.
+  Table wwTableNomAsg{working_tables::Asignomt().name};
+  Table wwTableProfesor{working_tables::Proft().name};
+  Table wwTableTramos{working_tables::Diashorast().name};
+  Table wwTableAulas{working_tables::Aulat().name};
+  Table wwTableGrupos{working_tables::Grupost().name};
+  Table wwTableAsig{working_tables::Asigt().name};
+  Table wwTableSoluc{working_tables::Soluc().name};
 
   bool Hosted() const { return NumParametros == 2; }
 };

@@ -4,6 +4,7 @@
 #include <climits>
 #include <tuple>
 
+#include "core/WorkingTables.h"
 #include "dbase/Table.h"
 
 namespace tto::standin {
@@ -23,15 +24,8 @@ std::vector<Placement> InTimetableOrder(std::vector<Placement> rows) {
 
 void WriteSolution(const std::filesystem::path& folder, const WorkingTables& tables,
                    const Timetable& timetable) {
-  RebuildTable(folder, "SOLUC",
-               {{"ASIG", FieldKind::Text, 10},
-                {"TAREA", FieldKind::Text, 10},
-                {"DIA", FieldKind::Integer, 0},
-                {"HORA", FieldKind::Float, 0},
-                {"CODGRUPO", FieldKind::Text, 10},
-                {"PROF", FieldKind::Text, 10},
-                {"AULA", FieldKind::Text, 10}});
-  Table soluc{"SOLUC"};
+  RebuildTable(folder, working_tables::Soluc());
+  Table soluc{working_tables::Soluc().name};
   OpenTable open(soluc, folder);
   for (const auto* rows : {&timetable.lessons, &timetable.tasks}) {
     for (const Placement& p : InTimetableOrder(*rows)) {

@@ -4,6 +4,7 @@
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "os/FileNames.h"
 #include "winrules/Conversions.h"
@@ -30,24 +31,24 @@ void ForEachRow(const std::filesystem::path& folder, const std::string& name,
 
 WorkingTables ReadWorkingTables(const std::filesystem::path& folder) {
   WorkingTables tables;
-  ForEachRow(folder, "DIASHORAST", [&](const Table& t) {
+  ForEachRow(folder, working_tables::Diashorast().name, [&](const Table& t) {
     tables.slots.push_back({StrToInt(t.Text("DIA")), StrToInt(t.Text("HORA"))});
   });
-  ForEachRow(folder, "GRUPOST", [&](const Table& t) {
+  ForEachRow(folder, working_tables::Grupost().name, [&](const Table& t) {
     tables.groups.push_back({t.Text("ABREV"), t.Text("TURNO"), t.Text("NIVEL"), t.Text("CURSO"),
                              t.Text("GRUPO"), t.Text("TUTOR")});
   });
-  ForEachRow(folder, "PROFT", [&](const Table& t) {
+  ForEachRow(folder, working_tables::Proft().name, [&](const Table& t) {
     tables.teachers.push_back({t.Text("ABREV"), t.Text("DEPART")});
   });
-  ForEachRow(folder, "AULAT", [&](const Table& t) {
+  ForEachRow(folder, working_tables::Aulat().name, [&](const Table& t) {
     tables.rooms.push_back({t.Text("ABREV"), t.Text("NOMBRE")});
   });
-  ForEachRow(folder, "ASIGNOMT", [&](const Table& t) {
+  ForEachRow(folder, working_tables::Asignomt().name, [&](const Table& t) {
     tables.activities.push_back(
         {t.Text("COD"), t.Text("NOMBRE"), t.Text("ABREV_GESTION"), t.Text("ESTAREA") == "True"});
   });
-  ForEachRow(folder, "ASIGT", [&](const Table& t) {
+  ForEachRow(folder, working_tables::Asigt().name, [&](const Table& t) {
     tables.loads.push_back({t.Text("CASIG"), t.Text("CGRUP"), t.Text("TURNO"), t.Text("NIVEL"),
                             t.Text("CURSO"), t.Text("GRUPO"), t.Text("CTAREA"), t.Float("HORAS")});
   });

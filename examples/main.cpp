@@ -17,6 +17,7 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "core/ExchangeFolder.h"
+#include "core/WorkingTables.h"
 #include "examples/Placement.h"
 #include "examples/Solution.h"
 #include "examples/Tasks.h"
@@ -40,14 +41,14 @@ std::string Summary(const std::filesystem::path& folder, const tto::standin::Wor
     if (lesson.slot >= 0 && lesson.room < 0) ++withoutRoom;
   }
   const std::size_t placed = timetable.lessons.size() - timetable.unplacedSessions;
-  std::string text = "velmora-standin: wrote " + std::to_string(placed) + " lessons (" +
-                     std::to_string(timetable.placedLoads) + " teaching loads of " +
-                     std::to_string(tables.groups.size()) + " groups, " +
-                     std::to_string(withoutRoom) + " without a free room) and " +
-                     std::to_string(timetable.tasks.size()) + " tasks for " +
-                     std::to_string(tables.teachers.size()) + " teachers in " +
-                     std::to_string(tables.slots.size()) + " weekly slots to " +
-                     tto::AnsiToUtf8(tto::PathToAnsi(folder / "SOLUC.DBF")) + ".";
+  std::string text =
+      "velmora-standin: wrote " + std::to_string(placed) + " lessons (" +
+      std::to_string(timetable.placedLoads) + " teaching loads of " +
+      std::to_string(tables.groups.size()) + " groups, " + std::to_string(withoutRoom) +
+      " without a free room) and " + std::to_string(timetable.tasks.size()) + " tasks for " +
+      std::to_string(tables.teachers.size()) + " teachers in " +
+      std::to_string(tables.slots.size()) + " weekly slots to " +
+      tto::AnsiToUtf8(tto::PathToAnsi(folder / (tto::working_tables::Soluc().name + ".DBF"))) + ".";
   if (timetable.unplacedSessions > 0) {
     text += " " + std::to_string(timetable.unplacedSessions) +
             " sessions found no slot and are written unplaced (day 0).";

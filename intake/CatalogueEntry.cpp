@@ -49,16 +49,6 @@ void AddCatalogueEntry(RunState& state, Table& catalogue, const XmlNode& element
 
 }  // namespace
 
-const std::vector<FieldDef>& CatalogueFields() {
-  // ABREV_GESTION is longer than a level-4 field name, so the store writes level 7.
-  static const std::vector<FieldDef> fields = {
-      {"COD", FieldKind::Text, 10},       {"CODLARGO", FieldKind::Text, 10},
-      {"NOMBRE", FieldKind::Text, 80},    {"CODTAREA", FieldKind::Text, 12},
-      {"ESTAREA", FieldKind::Boolean, 0}, {"ABREV_GESTION", FieldKind::Text, 10},
-  };
-  return fields;
-}
-
 void AddCatalogueEntries(RunState& state, Table& catalogue, const XmlNodeList& elements,
                          bool esTarea) {
   if (!TakesMainList(elements)) return;

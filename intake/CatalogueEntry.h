@@ -8,9 +8,8 @@
 
 namespace tto {
 
-// The catalogue ASIGNOMT: subjects first, then activity types, each with a short code COD
-// of at most four characters that no other row of the table carries.
-const std::vector<FieldDef>& CatalogueFields();
+// The catalogue ASIGNOMT holds subjects first, then activity types, each with a short code
+// COD of at most four characters that no other row of the table carries.
 
 // Gives each element of a main list (subjects or activity types) its short code and
 // appends a row for it to the open catalogue table, against the registries CodigosUsados

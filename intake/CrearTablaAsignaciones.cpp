@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/AnsiText.h"
+#include "core/WorkingTables.h"
 #include "intake/Builders.h"
 #include "intake/MainList.h"
 #include "intake/TeachingLoad.h"
@@ -12,15 +13,6 @@
 
 namespace tto {
 namespace {
-
-const std::vector<FieldDef> kAsigtFields = {
-    {"CASIG", FieldKind::Text, 10},  {"CPROF", FieldKind::Text, 10},
-    {"CGRUP", FieldKind::Text, 10},  {"CAULA", FieldKind::Text, 10},
-    {"TURNO", FieldKind::Text, 1},   {"NIVEL", FieldKind::Text, 5},
-    {"CURSO", FieldKind::Text, 3},   {"GRUPO", FieldKind::Text, 2},
-    {"HORAS", FieldKind::Float, 0},  {"SESIONES", FieldKind::Text, 20},
-    {"CTAREA", FieldKind::Text, 10}, {"ASIG_GESTION", FieldKind::Text, 10},
-};
 
 struct Group {
   std::string code;
@@ -96,8 +88,8 @@ SubjectsByGroupCode FirstGroupPass(const XmlNodeList& subjects, const SessionLen
 
 void CrearTablaAsignaciones(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
-  RebuildTable(folder, "ASIGT", kAsigtFields);
-  Table asigtTable("ASIGT");
+  RebuildTable(folder, working_tables::Asigt());
+  Table asigtTable(working_tables::Asigt().name);
   OpenTable asigt(asigtTable, folder);
   OpenTable grupos(state.wwTableGrupos, folder);
   OpenTable nomAsg(state.wwTableNomAsg, folder);

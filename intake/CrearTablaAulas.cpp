@@ -1,25 +1,14 @@
 #include <cstddef>
 #include <string>
 
+#include "core/WorkingTables.h"
 #include "intake/Builders.h"
 #include "intake/CodeRegistry.h"
 #include "intake/MainList.h"
 
 namespace tto {
 
-namespace {
-
-const std::vector<FieldDef>& RoomFields() {
-  // EDIFICIO and MAXALUM are Velmora's to fill; ABREV_GESTION needs level 7.
-  static const std::vector<FieldDef> fields = {
-      {"ABREV", FieldKind::Text, 10},         {"NOMBRE", FieldKind::Text, 80},
-      {"EDIFICIO", FieldKind::Text, 1},       {"MAXALUM", FieldKind::Integer, 0},
-      {"ABREV_GESTION", FieldKind::Text, 20},
-  };
-  return fields;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Rebuilds the room table AULAT. ABREV is Velmora's short code (at most four characters
 // unless a stem and number run long); ABREV_GESTION keeps the school file's code as read,
@@ -27,7 +16,7 @@ const std::vector<FieldDef>& RoomFields() {
 void CrearTablaAulas(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   Table& aulat = state.wwTableAulas;
-  RebuildTable(folder, aulat.TableName(), RoomFields());
+  RebuildTable(folder, working_tables::Aulat());
   CodigosTabla registry;
 
   const XmlNodeList rooms = state.DocXML->SelectNodes("/Centro/Aulas/Aula");

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/WorkingTables.h"
 #include "intake/Builders.h"
 #include "intake/CodeRegistry.h"
 #include "intake/MainList.h"
@@ -15,12 +16,6 @@
 
 namespace tto {
 namespace {
-
-const std::vector<FieldDef> kGrupostFields = {
-    {"ABREV", FieldKind::Text, 10}, {"TURNO", FieldKind::Text, 1}, {"NIVEL", FieldKind::Text, 5},
-    {"CURSO", FieldKind::Text, 3},  {"GRUPO", FieldKind::Text, 2}, {"DESCRIP", FieldKind::Text, 80},
-    {"TUTOR", FieldKind::Text, 10},
-};
 
 // The teachings' names by code. The first teaching in document order with a given code
 // names it. The codes are read once, in document order, as far as the first teaching that
@@ -112,15 +107,16 @@ Group ReadGroup(const XmlNode& element) {
 
 void CrearTablaGrupos(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
-  DeleteTableFiles(folder, "GRUPOST");
+  const TableSchema& schema = working_tables::Grupost();
+  DeleteTableFiles(folder, schema.name);
   DeleteTableFiles(folder, "CURSOST");
 
   CodigosTabla registry;
-  CreateTable(folder, "GRUPOST", kGrupostFields);
+  CreateTable(folder, schema.name, schema.fields);
   OpenTable proft(state.wwTableProfesor, folder);
 
   const XmlNodeList groups = state.DocXML->SelectNodes("/Centro/Grupos/Grupo");
-  Table grupostTable("GRUPOST");
+  Table grupostTable(schema.name);
   OpenTable grupost(grupostTable, folder);
 
   if (TakesMainList(groups)) {

@@ -1,3 +1,4 @@
+#include "core/WorkingTables.h"
 #include "intake/Builders.h"
 #include "intake/CatalogueEntry.h"
 
@@ -8,7 +9,7 @@ namespace tto {
 void CrearTablaMaterias(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   Table& catalogue = state.wwTableNomAsg;
-  RebuildTable(folder, catalogue.TableName(), CatalogueFields());
+  RebuildTable(folder, working_tables::Asignomt());
   state.CodigosUsados.clear();
   state.NombresUsados.clear();
 

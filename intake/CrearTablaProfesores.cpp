@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/WorkingTables.h"
 #include "intake/Builders.h"
 #include "intake/CodeRegistry.h"
 #include "intake/MainList.h"
@@ -10,15 +11,6 @@
 namespace tto {
 
 namespace {
-
-const std::vector<FieldDef>& TeacherFields() {
-  static const std::vector<FieldDef> fields = {
-      {"ABREV", FieldKind::Text, 10},
-      {"NOMBRE", FieldKind::Text, 80},
-      {"DEPART", FieldKind::Text, 40},
-  };
-  return fields;
-}
 
 // A teacher's department value: the name of the first department, in document order, whose
 // Codigo equals the teacher's department code; the code itself when no department has it
@@ -70,7 +62,7 @@ class DepartmentNames {
 void CrearTablaProfesores(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   Table& proft = state.wwTableProfesor;
-  RebuildTable(folder, proft.TableName(), TeacherFields());
+  RebuildTable(folder, working_tables::Proft());
   CodigosTabla registry;
   DepartmentNames departments(*state.DocXML);
 

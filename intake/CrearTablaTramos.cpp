@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/RunError.h"
+#include "core/WorkingTables.h"
 #include "intake/Builders.h"
 #include "intake/MainList.h"
 #include "intake/TextPiece.h"
@@ -15,22 +16,6 @@
 
 namespace tto {
 namespace {
-
-const std::vector<FieldDef> kDiasHorasFields = {
-    {"DIHO", FieldKind::Text, 10},      {"CODDIHO", FieldKind::Text, 10},
-    {"DIA", FieldKind::Text, 20},       {"TEXTODIA", FieldKind::Text, 20},
-    {"HORA", FieldKind::Text, 8},       {"TEXTOHOR", FieldKind::Text, 15},
-    {"HORADESDE", FieldKind::Text, 8},  {"HORAHASTA", FieldKind::Text, 8},
-    {"MINUTOS", FieldKind::Text, 8},    {"SESION_ORDEN", FieldKind::Integer, 0},
-    {"PLANTILLA", FieldKind::Text, 20},
-};
-
-const std::vector<FieldDef> kCountSesFields = {
-    {"DURACION", FieldKind::Text, 10},
-    {"NSES", FieldKind::Integer, 0},
-};
-
-const std::vector<IndexDef> kCountSesIndexes = {{"NSES", "NSES"}};
 
 struct Day {
   char letter;
@@ -149,19 +134,19 @@ std::vector<LengthCount> TallyLengths(const std::vector<std::string>& lengths) {
 
 void CrearTablaTramos(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
-  RebuildTable(folder, "DIASHORAST", kDiasHorasFields);
+  RebuildTable(folder, working_tables::Diashorast());
 
   CollectSlots(*state.DocXML, state.ListBoxPlanti);
 
-  Table diasHorasTable("DIASHORAST");
+  Table diasHorasTable(working_tables::Diashorast().name);
   OpenTable diasHoras(diasHorasTable, folder);
   const std::vector<std::string> lengths = WriteSlotRows(state.ListBoxPlanti, *diasHoras);
 
   state.Duracion1 = 0;
   state.Duracion2 = 0;
   state.Duracion3 = 0;
-  RebuildTable(folder, "COUNTSES", kCountSesFields, kCountSesIndexes);
-  Table countSesTable("COUNTSES");
+  RebuildTable(folder, working_tables::Countses());
+  Table countSesTable(working_tables::Countses().name);
   OpenTable countSes(countSesTable, folder);
   // Each row of COUNTSES carries its final count straight away: the same rows, in the same
   // order, as counting up row by row, without searching the table once per slot.

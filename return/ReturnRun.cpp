@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/RunGuard.h"
 #include "core/RunSteps.h"
+#include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "return/SolutionLookups.h"
 #include "winrules/RegionalSettings.h"
@@ -131,7 +132,8 @@ void WriteResultFile(RunState& state) {
 RunOutcome BImportarClick(RunState& state, Shell& shell) {
   shell.ShowMessage(messages::kAbrirFicheroOrdalis, MessageKind::Information);
   AskForSchoolFile(state, shell);
-  if (!SchoolFileExists(state.FicheroXML) || !state.exchange.HasFile("SOLUC.DBF")) {
+  if (!SchoolFileExists(state.FicheroXML) ||
+      !state.exchange.HasFile(working_tables::Soluc().name + ".DBF")) {
     return EndWithoutFile(state, shell, messages::kNoExisteArchivoXmlOSolucion);
   }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/AnsiText.h"
+#include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "tests/e2e/CliRun.h"
 #include "tests/support/ScratchFolder.h"
@@ -155,14 +156,8 @@ Solution PlaceEveryLoad(const std::filesystem::path& exchange) {
 }
 
 void WriteSoluc(const std::filesystem::path& exchange, const std::vector<SolucRow>& rows) {
-  CreateTable(exchange, "SOLUC",
-              {{"ASIG", FieldKind::Text, 10},
-               {"TAREA", FieldKind::Text, 10},
-               {"DIA", FieldKind::Integer, 0},
-               {"HORA", FieldKind::Float, 0},
-               {"CODGRUPO", FieldKind::Text, 10},
-               {"PROF", FieldKind::Text, 10},
-               {"AULA", FieldKind::Text, 10}});
+  const TableSchema& schema = working_tables::Soluc();
+  CreateTable(exchange, schema.name, schema.fields);
   Table soluc{"SOLUC"};
   OpenTable open(soluc, exchange);
   for (const SolucRow& row : rows) {

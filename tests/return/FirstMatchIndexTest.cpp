@@ -15,7 +15,7 @@ namespace {
 
 TEST(FirstMatchIndex, AnswersWhatLocateAnswersForEveryText) {
   ScratchFolder folder;
-  WriteTable(folder.path(), "AULAT", AulatSchema(),
+  WriteTable(folder.path(), "AULAT", working_tables::Aulat().fields,
              {{{"ABREV", "A1"}, {"ABREV_GESTION", "primera"}},
               {{"ABREV", "a1"}, {"ABREV_GESTION", "minuscula"}},
               {{"ABREV", " A1"}, {"ABREV_GESTION", "con blanco delante"}},

@@ -96,7 +96,7 @@ const std::vector<ErrorCase> kErrorCases = {
      {"'abc' no es un valor punto flotante v\xE1lido"}},
     {"AsignomtLacksAbrevGestion",
      [](ReturnHarness& h) {
-       std::vector<FieldDef> schema = AsignomtSchema();
+       std::vector<FieldDef> schema = working_tables::Asignomt().fields;
        schema.pop_back();
        DeleteTableFiles(h.exchange.path(), "ASIGNOMT");
        WriteTable(h.exchange.path(), "ASIGNOMT", schema, {{{"COD", "MA01"}}});

@@ -18,9 +18,6 @@ namespace {
 FieldDef Text(std::string name, int width) {
   return {std::move(name), FieldKind::Text, width};
 }
-FieldDef Of(std::string name, FieldKind kind) {
-  return {std::move(name), kind, 0};
-}
 
 std::int32_t ParseInt(const std::string& text) {
   std::int32_t value = 0;
@@ -82,72 +79,22 @@ const char* LayoutName(SolucLayout layout) {
   return "?";
 }
 
-const std::vector<FieldDef>& AsignomtSchema() {
-  static const std::vector<FieldDef> schema = {Text("COD", 10),
-                                               Text("CODLARGO", 10),
-                                               Text("NOMBRE", 80),
-                                               Text("CODTAREA", 12),
-                                               Of("ESTAREA", FieldKind::Boolean),
-                                               Text("ABREV_GESTION", 10)};
-  return schema;
-}
-
-const std::vector<FieldDef>& ProftSchema() {
-  static const std::vector<FieldDef> schema = {Text("ABREV", 10), Text("NOMBRE", 80),
-                                               Text("DEPART", 40)};
-  return schema;
-}
-
-const std::vector<FieldDef>& AulatSchema() {
-  static const std::vector<FieldDef> schema = {
-      Text("ABREV", 10), Text("NOMBRE", 80), Text("EDIFICIO", 1), Of("MAXALUM", FieldKind::Integer),
-      Text("ABREV_GESTION", 20)};
-  return schema;
-}
-
-const std::vector<FieldDef>& GrupostSchema() {
-  static const std::vector<FieldDef> schema = {
-      Text("ABREV", 10), Text("TURNO", 1),    Text("NIVEL", 5), Text("CURSO", 3),
-      Text("GRUPO", 2),  Text("DESCRIP", 80), Text("TUTOR", 10)};
-  return schema;
-}
-
-const std::vector<FieldDef>& DiashorastSchema() {
-  static const std::vector<FieldDef> schema = {
-      Text("DIHO", 10),     Text("CODDIHO", 10),
-      Text("DIA", 20),      Text("TEXTODIA", 20),
-      Text("HORA", 8),      Text("TEXTOHOR", 15),
-      Text("HORADESDE", 8), Text("HORAHASTA", 8),
-      Text("MINUTOS", 8),   Of("SESION_ORDEN", FieldKind::Integer),
-      Text("PLANTILLA", 20)};
-  return schema;
-}
-
-const std::vector<FieldDef>& AsigtSchema() {
-  static const std::vector<FieldDef> schema = {
-      Text("CASIG", 10),    Text("CPROF", 10),  Text("CGRUP", 10),
-      Text("CAULA", 10),    Text("TURNO", 1),   Text("NIVEL", 5),
-      Text("CURSO", 3),     Text("GRUPO", 2),   Of("HORAS", FieldKind::Float),
-      Text("SESIONES", 20), Text("CTAREA", 10), Text("ASIG_GESTION", 10)};
-  return schema;
-}
-
 std::vector<FieldDef> SolucSchema(SolucLayout layout, std::string_view without) {
-  std::vector<FieldDef> schema = {Text("ASIG", 10), Text("TAREA", 10)};
-  if (layout == SolucLayout::Text) {
-    schema.push_back(Text("DIA", 5));
-    schema.push_back(Text("HORA", 5));
-  } else {
-    schema.push_back(Of("DIA", FieldKind::Integer));
-    schema.push_back(Of("HORA", FieldKind::Float));
+  std::vector<FieldDef> schema = working_tables::Soluc().fields;
+  for (FieldDef& field : schema) {
+    if (layout == SolucLayout::Text && (field.name == "DIA" || field.name == "HORA")) {
+      field = {field.name, FieldKind::Text, 5};
+    }
   }
-  schema.push_back(Text("CODGRUPO", 10));
-  schema.push_back(Text("PROF", 10));
-  schema.push_back(Text("AULA", 10));
   // A field name longer than ten characters needs level 7, where numbers are binary.
   if (layout == SolucLayout::Binary) schema.push_back(Text("ORDEN_SESION", 10));
   std::erase_if(schema, [&](const FieldDef& field) { return field.name == without; });
   return schema;
+}
+
+void WriteTable(const std::filesystem::path& folder, const TableSchema& schema,
+                const std::vector<TableRow>& rows) {
+  WriteTable(folder, schema.name, schema.fields, rows);
 }
 
 void WriteTable(const std::filesystem::path& folder, std::string_view name,
@@ -277,22 +224,22 @@ ReturnHarness::ReturnHarness() {
 void ReturnHarness::WriteWorkingTables() const {
   const std::filesystem::path& folder = exchange.path();
   WriteTable(
-      folder, "ASIGNOMT", AsignomtSchema(),
+      folder, working_tables::Asignomt(),
       {{{"COD", "MA01"}, {"NOMBRE", "Matem\xE1ticas"}, {"ABREV_GESTION", "MATE01"}},
        {{"COD", "LEUA"}, {"NOMBRE", "Lengua"}, {"ABREV_GESTION", "LENGUA"}},
        {{"COD", "MAT"}, {"NOMBRE", "Matem\xE1tica aplicada"}, {"ABREV_GESTION", "MATX"}},
        {{"COD", "GUAR"}, {"NOMBRE", "Guardia"}, {"ESTAREA", "T"}, {"ABREV_GESTION", "GUARDIA"}},
        {{"COD", "MA01"}, {"NOMBRE", "Duplicada"}, {"ABREV_GESTION", "SEGUNDA"}}});
-  WriteTable(folder, "PROFT", ProftSchema(),
+  WriteTable(folder, working_tables::Proft(),
              {{{"ABREV", "P1"}, {"NOMBRE", "Ana, Ruiz Gil"}},
               {{"ABREV", "P2"}, {"NOMBRE", "Luis, Gil Sanz"}},
               {{"ABREV", "P1"}, {"NOMBRE", "Duplicado"}}});
-  WriteTable(folder, "AULAT", AulatSchema(),
+  WriteTable(folder, working_tables::Aulat(),
              {{{"ABREV", "AU1"}, {"NOMBRE", "Aula 12"}, {"ABREV_GESTION", "AULA12"}},
               {{"ABREV", "A12"}, {"NOMBRE", "A12"}, {"ABREV_GESTION", "A12"}},
               {{"ABREV", "Labo"}, {"NOMBRE", "Laboratorio"}},
               {{"ABREV", "AU1"}, {"NOMBRE", "Duplicada"}, {"ABREV_GESTION", "AULA99"}}});
-  WriteTable(folder, "GRUPOST", GrupostSchema(),
+  WriteTable(folder, working_tables::Grupost(),
              {{{"ABREV", "1A"}, {"DESCRIP", "1A"}},
               {{"ABREV", "1EOA"}, {"DESCRIP", "1 ESO A"}},
               {{"ABREV", "2BAC"}, {"DESCRIP", "2 Bachillerato"}},
@@ -307,12 +254,12 @@ void ReturnHarness::WriteWorkingTables() const {
             {"MINUTOS", "55"},
             {"TEXTOHOR", desde + "-" + hasta}};
   };
-  WriteTable(folder, "DIASHORAST", DiashorastSchema(),
+  WriteTable(folder, working_tables::Diashorast(),
              {slot("11", "1", "1", "08:00", "08:55"), slot("12", "1", "2", "08:55", "09:50"),
               slot("111", "1", "11", "15:00", "15:55"), slot("21", "2", "1", "08:00", "08:55"),
               slot("22", "2", "2", "08:55", "09:50"), slot("61", "6", "1", "09:00", "10:00"),
               slot("71", "7", "1", "10:00", "11:00"), slot("11", "1", "1", "23:00", "23:59")});
-  WriteTable(folder, "ASIGT", AsigtSchema(),
+  WriteTable(folder, working_tables::Asigt(),
              {{{"CASIG", "MATE01"},
                {"CGRUP", "1A"},
                {"HORAS", "4"},

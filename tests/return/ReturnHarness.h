@@ -14,6 +14,7 @@
 
 #include "core/RunOutcome.h"
 #include "core/RunState.h"
+#include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedShell.h"
@@ -40,18 +41,13 @@ struct SolucRow {
 // A field of a working table and the text written to it (empty texts are not written).
 using TableRow = std::vector<std::pair<std::string, std::string>>;
 
-// Schemas of the working tables, as intake creates them.
-const std::vector<FieldDef>& AsignomtSchema();
-const std::vector<FieldDef>& ProftSchema();
-const std::vector<FieldDef>& AulatSchema();
-const std::vector<FieldDef>& GrupostSchema();
-const std::vector<FieldDef>& DiashorastSchema();
-const std::vector<FieldDef>& AsigtSchema();
 // SOLUC's fields in the given layout; without the named field when one is given.
 std::vector<FieldDef> SolucSchema(SolucLayout layout, std::string_view without = {});
 
 // Creates a table and appends the rows (text fields by SetText, Integer fields by
 // SetInteger, Float fields by SetFloat of the text read with a point).
+void WriteTable(const std::filesystem::path& folder, const TableSchema& schema,
+                const std::vector<TableRow>& rows);
 void WriteTable(const std::filesystem::path& folder, std::string_view name,
                 const std::vector<FieldDef>& schema, const std::vector<TableRow>& rows);
 
