@@ -6,20 +6,10 @@
 #include <QTimer>
 
 #include "app/MainForm.h"
+#include "app/ProgramParameters.h"
 #include "core/Messages.h"
 
 namespace {
-
-// Hidden option for the documentation: `--screenshot FILE` shows the window, saves a
-// picture of it and ends.
-QString TakeScreenshotOption(QStringList& parameters) {
-  if (parameters.size() >= 2 && parameters[0] == QStringLiteral("--screenshot")) {
-    const QString file = parameters[1];
-    parameters.remove(0, 2);
-    return file;
-  }
-  return {};
-}
 
 // The program's icon, rendered into the executable's resources at build time; a build
 // without the renderer has none and the desktop shows its default.
@@ -38,6 +28,7 @@ int main(int argc, char** argv) {
   // Only the widgets that must be native get an X window of their own; the rest are drawn
   // into them. Embedding into a foreign window relies on it.
   QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  const QStringList parameters = tto::app::ProgramParameters(argc, argv);
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QString::fromLatin1(tto::messages::kApplicationTitle));
   // The application name is also the window's X class, which the desktop entry names as
@@ -45,8 +36,8 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("transtarvosordalis"));
   QApplication::setWindowIcon(ProgramIcon());
 
-  QStringList parameters = QCoreApplication::arguments().mid(1);
-  const QString screenshot = TakeScreenshotOption(parameters);
+  // For the documentation, the window can save a picture of itself and end.
+  const QString screenshot = tto::app::ScreenshotRequest();
 
   tto::app::TMForm form({parameters, tto::app::TMForm::ExecutableFolder(), nullptr});
   QObject::connect(

@@ -93,8 +93,14 @@ std::vector<std::string> WriteSlotRows(const std::vector<std::string>& slots, Ta
       previousDay = day;
     }
     ++slotNumber;
-    const int start = PieceAsInteger(entry, 2, 2) * 60 + PieceAsInteger(entry, 5, 2);
-    const int end = PieceAsInteger(entry, 7, 2) * 60 + PieceAsInteger(entry, 10, 2);
+    // One piece per statement: the pieces convert in their order in the entry, so the
+    // error shown is always that of the first bad one.
+    const int startHour = PieceAsInteger(entry, 2, 2);
+    const int startMinute = PieceAsInteger(entry, 5, 2);
+    const int endHour = PieceAsInteger(entry, 7, 2);
+    const int endMinute = PieceAsInteger(entry, 10, 2);
+    const int start = startHour * 60 + startMinute;
+    const int end = endHour * 60 + endMinute;
     const std::string minutes = std::to_string(end - start);
 
     table.Append();

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/ProgramParameters.h"
 #include "core/ExchangeFolder.h"
 #include "core/Messages.h"
 #include "tests/app/AppTest.h"
@@ -89,6 +90,36 @@ class HostedModeTest : public QObject {
     QVERIFY(form.findChild<QWidget*>("Draw3D3")->isVisible());
     form.close();
     QVERIFY(!Exists(fixture.Ini()));
+  }
+
+  // Qt's own options are parameters like any other: Velmora's count decides the mode.
+  void parametersCountAsPassedQtOptionsIncluded_data() {
+    QTest::addColumn<QByteArrayList>("argv");
+    QTest::addColumn<int>("numParametros");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("-reverse xyz") << QByteArrayList{"TransTarvosOrdalis", "-reverse", "xyz"} << 0
+                                  << QByteArray("'$xyz' no es un valor entero v\xE1lido");
+    QTest::newRow("-style fusion exportar 0")
+        << QByteArrayList{"TransTarvosOrdalis", "-style", "fusion", "exportar", "0"} << 0
+        << QByteArray();
+    QTest::newRow("exportar 1a2b")
+        << QByteArrayList{"TransTarvosOrdalis", "exportar", "1a2b"} << 2 << QByteArray();
+  }
+
+  void parametersCountAsPassedQtOptionsIncluded() {
+    QFETCH(QByteArrayList, argv);
+    QFETCH(int, numParametros);
+    QFETCH(QByteArray, message);
+    std::vector<const char*> raw;
+    for (const QByteArray& argument : argv) raw.push_back(argument.constData());
+    const QStringList parameters = app::ProgramParameters(static_cast<int>(raw.size()), raw.data());
+    QCOMPARE(parameters.size(), argv.size() - 1);
+
+    FormFixture fixture(parameters);
+    QCOMPARE(fixture.form->State().NumParametros, numParametros);
+    std::vector<std::string> expected;
+    if (!message.isEmpty()) expected.push_back(message.toStdString());
+    QCOMPARE(fixture.shell.messages, expected);
   }
 
   void hostedWindowClosedWithoutARunWritesZero_data() {

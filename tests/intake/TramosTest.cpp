@@ -278,6 +278,11 @@ TEST(SlotErrors, TimeNotHhMmEndsTheRunWhereItsPieceIsRead) {
       {"Empty", "", "", "' -' no es un valor entero v\xE1lido", {}},
       {"Letters", "ab:cd", "09:00", "'ab' no es un valor entero v\xE1lido", before},
       {"Seconds", "09:00:00", "10:00:00", "':0' no es un valor entero v\xE1lido", before},
+      // Several bad pieces: the error is that of the first in the order day, start hour,
+      // start minute, end hour, end minute.
+      {"BadStartHourAndMinute", "ab:cd", "ef:gh", "'ab' no es un valor entero v\xE1lido", before},
+      {"BadStartMinuteAndEnd", "09:xx", "yy:zz", "'xx' no es un valor entero v\xE1lido", before},
+      {"BadEndHourAndMinute", "09:00", "yy:zz", "'yy' no es un valor entero v\xE1lido", before},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
