@@ -101,6 +101,13 @@ std::string LineEndingOf(const std::string& text) {
   return newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
+// What ends a last line that lacks its line break: the file's line ending, or only the
+// '\n' after a final '\r', which readers already take as the end of that line's text (a
+// second '\r' would become part of the line: a section name or a value would change).
+std::string LineBreakAfter(char lastByte, const std::string& eol) {
+  return lastByte == '\r' ? "\n" : eol;
+}
+
 // Whether the last line of text (which ends with a line break) holds only blanks.
 bool EndsWithBlankLine(const std::string& text) {
   std::size_t begin = text.size() - 1;  // the final '\n'
@@ -159,12 +166,14 @@ std::string WithValue(const std::string& text, std::string_view section, std::st
   std::string out = text;
   if (sectionFound) {
     std::string added = entry + eol;
-    if (insertAt > 0 && out[insertAt - 1] != '\n') added.insert(0, eol);  // last line lacked one
+    if (insertAt > 0 && out[insertAt - 1] != '\n') {  // the last line lacked one
+      added.insert(0, LineBreakAfter(out[insertAt - 1], eol));
+    }
     out.insert(insertAt, added);
     return out;
   }
   if (!out.empty()) {
-    if (out.back() != '\n') out += eol;
+    if (out.back() != '\n') out += LineBreakAfter(out.back(), eol);
     if (!EndsWithBlankLine(out)) out += eol;
   }
   out.append("[").append(section).append("]").append(eol).append(entry).append(eol);

@@ -67,6 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "[Transformadores]\r\nTransformado=1"},
         IniCase{"HeaderOnlyWithoutNewline", "[Transformadores]",
                 "[Transformadores]\r\nTransformado=1\r\n"},
+        // A last line ended by a lone CR gets only the LF it lacks: a second CR would
+        // join the line's text and rename its section or change its value.
+        IniCase{"LoneCrEndsTheSectionLine", "[Transformadores]\r",
+                "[Transformadores]\r\nTransformado=1\r\n"},
+        IniCase{"LoneCrEndsTheSectionsLastKey", "[Transformadores]\nOtro=2\r",
+                "[Transformadores]\nOtro=2\r\nTransformado=1\n"},
+        IniCase{"LoneCrEndsTheFileSectionMissing", "[A]\r\nx=1\r",
+                "[A]\r\nx=1\r\n\r\n[Transformadores]\r\nTransformado=1\r\n"},
         IniCase{"SameKeyInAnotherSectionUntouched", "[Otra]\r\nTransformado=5\r\n",
                 "[Otra]\r\nTransformado=5\r\n\r\n[Transformadores]\r\nTransformado=1\r\n"},
         IniCase{"KeyBeforeAnySectionUntouched", "Transformado=5\r\n[Transformadores]\r\n",
