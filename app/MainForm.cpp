@@ -9,7 +9,9 @@
 #include <QShortcut>
 #include <string>
 
+#include "app/AccessibleRoles.h"
 #include "app/Fonts.h"
+#include "app/FormButton.h"
 #include "app/Glyphs.h"
 #include "app/GradientPanel.h"
 #include "app/HelpLauncher.h"
@@ -45,23 +47,34 @@ GradientPanel* MakePanel(QWidget* parent, const char* name, const QRect& place, 
   return panel;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const char* ansiText) {
+// Labels lie on the panels' fixed gradients, so they are drawn in colours of their own
+// (black unless said otherwise), never in the theme's text colour: a dark theme's light
+// text would all but vanish on them.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const char* ansiText,
+                  const QColor& colour = Qt::black) {
   auto* label = new QLabel(FromProgramText(ansiText), parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(place);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
   return label;
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place,
                         const char* ansiText) {
-  auto* button = new QPushButton(FromProgramText(ansiText), parent);
+  auto* button = new FormButton(FromProgramText(ansiText), parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(place);
-  // Enter must not start a run by surprise; a button acts when clicked or by its key.
-  button->setAutoDefault(false);
   return button;
+}
+
+// What a screen reader says of a component: its name, and a description.
+void Describe(QWidget* widget, const QString& name, const QString& description) {
+  if (!name.isEmpty()) widget->setAccessibleName(name);
+  widget->setAccessibleDescription(description);
 }
 
 }  // namespace
@@ -121,13 +134,11 @@ void TMForm::CreateComponents() {
   BImportar->setIconSize({kGlyphSize, kGlyphSize});
 
   Draw3D1 = MakePanel(this, "Draw3D1", {0, 168, 633, 97}, kStripStart, kStripMid, kStripEnd);
-  Label1 = MakeLabel(Draw3D1, "Label1", {8, 72, 262, 13}, "TransVelmoraOrdalis para ZR40 V-1.0");
+  Label1 = MakeLabel(Draw3D1, "Label1", {8, 72, 262, 13}, "TransVelmoraOrdalis para ZR40 V-1.0",
+                     QColor(0xFF, 0x00, 0x00));
   QFont versionFont = DialogFont();
   versionFont.setBold(true);
   Label1->setFont(versionFont);
-  QPalette versionPalette = Label1->palette();
-  versionPalette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
-  Label1->setPalette(versionPalette);
   Button1 = MakeButton(Draw3D1, "Button1", {48, 40, 75, 25}, "F1 Ayuda");
   BClose = MakeButton(Draw3D1, "BClose", {256, 32, 89, 25}, "&Salir");
   BClose->setIcon(DoorGlyph());
@@ -139,6 +150,8 @@ void TMForm::CreateComponents() {
   ListBoxPlanti->setSortingEnabled(true);
   ListBoxPlanti->hide();
 
+  DescribeComponents();
+
   connect(BExportar, &QPushButton::clicked, this, &TMForm::BExportarClick);
   connect(BImportar, &QPushButton::clicked, this, &TMForm::BImportarClick);
   connect(Button1, &QPushButton::clicked, this, &TMForm::Button1Click);
@@ -146,6 +159,25 @@ void TMForm::CreateComponents() {
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help->setObjectName(QStringLiteral("HelpShortcut"));
   connect(help, &QShortcut::activated, this, [this] { ShowHelp(kHelpContext); });
+}
+
+void TMForm::DescribeComponents() {
+  InstallAccessibleRoles();
+  // Both run buttons read "Aceptar"; their names say the direction.
+  const QString exportar = QStringLiteral("Exportar a Velmora");
+  const QString importar = QStringLiteral("Importar de Velmora");
+  Describe(this, {}, QStringLiteral("Pasa los datos de un centro entre Ordalis y Velmora"));
+  Describe(Draw3D2, exportar, Label3->text().trimmed());
+  Describe(BExportar, exportar,
+           QStringLiteral("Aceptar: elige el archivo del centro de Ordalis y rehace con él las "
+                          "tablas de trabajo de Velmora"));
+  Describe(Draw3D3, importar, Label4->text().trimmed());
+  Describe(BImportar, importar,
+           QStringLiteral("Aceptar: elige el mismo archivo del centro y escribe a su lado el "
+                          "horario de Velmora para Ordalis"));
+  Describe(Draw3D1, QStringLiteral("Ayuda y salida"), Label1->text());
+  Describe(Button1, {}, QStringLiteral("Abre la ayuda de Velmora"));
+  Describe(BClose, {}, QStringLiteral("Cierra la ventana"));
 }
 
 void TMForm::FormCreate(const QStringList& parameters) {

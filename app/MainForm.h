@@ -70,6 +70,7 @@ class TMForm : public QWidget {
 
  private:
   void CreateComponents();
+  void DescribeComponents();
   void FormCreate(const QStringList& parameters);
   void EnterHostedMode(const QString& modeWord, std::uint32_t handle);
   void FormClose();

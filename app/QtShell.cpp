@@ -4,9 +4,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
+#include "app/MessageBoxLook.h"
 #include "app/ProgramText.h"
+#include "app/SchoolFolderMemory.h"
 #include "core/Messages.h"
 
 namespace tto::app {
@@ -28,6 +31,18 @@ void QtShell::AttachToHost(QDialog& dialog) const {
   if (QWindow* window = dialog.windowHandle()) window->setTransientParent(host_);
 }
 
+void QtShell::FitOnScreen(QDialog& dialog) const {
+  // The screen the main window is on (the host's, when it lives in one), less a margin
+  // for the frame the window manager adds: a dialog larger than that would put its
+  // buttons out of reach.
+  const QWidget& anchor = mainWindow_;
+  QScreen* screen = anchor.screen() != nullptr ? anchor.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QSize room = screen->availableGeometry().size() - QSize(kFrameAllowance, kFrameAllowance);
+  dialog.setMaximumSize(room.expandedTo(dialog.minimumSizeHint()));
+  dialog.resize(dialog.sizeHint().boundedTo(dialog.maximumSize()));
+}
+
 std::optional<std::string> QtShell::PickSchoolFile() {
   QFileDialog dialog(DialogParent(), QString::fromLatin1(kDialogTitle));
   dialog.setObjectName(QStringLiteral("OpenDialogXML"));
@@ -40,20 +55,29 @@ std::optional<std::string> QtShell::PickSchoolFile() {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QString::fromLatin1(kDialogFilter));
   dialog.setDefaultSuffix(QString::fromLatin1(kDefaultSuffix));
-  if (!lastPicked_.isEmpty()) dialog.selectFile(lastPicked_);
+  // The file picked in this session, or else the folder of the school file picked last
+  // time, remembered from one start to the next.
+  if (lastPicked_.isEmpty()) {
+    dialog.setDirectory(RememberedSchoolFolder());
+  } else {
+    dialog.selectFile(lastPicked_);
+  }
   AttachToHost(dialog);
+  FitOnScreen(dialog);
 
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   lastPicked_ = files.front();
+  RememberSchoolFolder(lastPicked_);
   return lastPicked_.toLocal8Bit().toStdString();
 }
 
-void QtShell::ShowMessage(std::string_view ansiText, MessageKind) {
+void QtShell::ShowMessage(std::string_view ansiText, MessageKind kind) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(messages::kApplicationTitle),
                   FromProgramText(ansiText), QMessageBox::NoButton, DialogParent());
   box.setTextFormat(Qt::PlainText);
+  DressMessageBox(box, mainWindow_.font(), kind);
   QPushButton* accept = box.addButton(QString::fromLatin1(kButtonText), QMessageBox::AcceptRole);
   box.setDefaultButton(accept);
   box.setEscapeButton(accept);

@@ -41,6 +41,10 @@ class QtShell : public Shell {
  private:
   QWidget* DialogParent() const;
   void AttachToHost(QDialog& dialog) const;
+  void FitOnScreen(QDialog& dialog) const;
+
+  // Room left around a dialog for the window manager's frame, title bar included.
+  static constexpr int kFrameAllowance = 48;
 
   QWidget& mainWindow_;
   QPointer<QWindow> host_;

@@ -7,6 +7,7 @@
 
 #include "app/MainForm.h"
 #include "app/ProgramParameters.h"
+#include "app/Translations.h"
 #include "core/Messages.h"
 
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   const QStringList parameters = tto::app::ProgramParameters(argc, argv);
   QApplication app(argc, argv);
+  tto::app::LoadQtTranslations(app);
   QCoreApplication::setApplicationName(QString::fromLatin1(tto::messages::kApplicationTitle));
   // The application name is also the window's X class, which the desktop entry names as
   // StartupWMClass; the desktop file name ties the window to that entry on Wayland.

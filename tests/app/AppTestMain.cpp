@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "app/Translations.h"
 #include "tests/app/AppTest.h"
 
 namespace tto::apptest {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   // As the program itself starts.
   QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication app(argc, argv);
+  tto::app::LoadQtTranslations(app);
   int failures = 0;
   for (const auto& test : tto::apptest::Registry()) {
     std::unique_ptr<QObject> object = test.make();

@@ -1,12 +1,19 @@
 // The window's own shell: the real message box, file dialog and wait cursor.
+#include <QAccessible>
+#include <QDir>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/ProgramText.h"
 #include "app/QtShell.h"
+#include "app/SchoolFolderMemory.h"
 #include "core/Messages.h"
 #include "tests/app/AppTest.h"
 
@@ -19,6 +26,12 @@ struct SeenMessage {
   QString text;
   QStringList buttons;
   Qt::TextFormat format = Qt::AutoText;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QFont font;
+  int width = 0;
+  QAccessible::Role role = QAccessible::NoRole;
+  QString accessibleName;
+  QString accessibleDescription;
 };
 
 // Reads the message box that shows next and dismisses it with its one button.
@@ -27,9 +40,55 @@ std::shared_ptr<bool> AnswerMessage(SeenMessage& seen) {
     seen.caption = box->windowTitle();
     seen.text = box->text();
     seen.format = box->textFormat();
+    seen.icon = box->icon();
+    seen.font = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->font();
+    seen.width = box->width();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    seen.role = accessible->role();
+    seen.accessibleName = accessible->text(QAccessible::Name);
+    seen.accessibleDescription = accessible->text(QAccessible::Description);
     for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
     if (!box->buttons().isEmpty()) box->buttons().front()->click();
   });
+}
+
+// Points the freedesktop configuration folder at a scratch folder for one scope.
+class ScratchConfigHome {
+ public:
+  ScratchConfigHome() : saved_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder_.path().string()));
+  }
+  ~ScratchConfigHome() {
+    if (saved_.isNull()) {
+      qunsetenv("XDG_CONFIG_HOME");
+    } else {
+      qputenv("XDG_CONFIG_HOME", saved_);
+    }
+  }
+  ScratchConfigHome(const ScratchConfigHome&) = delete;
+  ScratchConfigHome& operator=(const ScratchConfigHome&) = delete;
+  const testing::ScratchFolder& folder() const { return folder_; }
+
+ private:
+  testing::ScratchFolder folder_;
+  QByteArray saved_;
+};
+
+// Opens the window's file dialog, notes the folder it shows, and picks the given file
+// (or cancels when there is none).
+QString DialogFolderThenPick(app::QtShell& shell, const QString& file) {
+  QString shownFolder;
+  auto answered = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    shownFolder = dialog->directory().absolutePath();
+    if (file.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reading the field
+  });
+  shell.PickSchoolFile();
+  return *answered ? shownFolder : QStringLiteral("(no dialog)");
 }
 
 // Cancels the file dialog that shows next, noting the name it offered.
@@ -60,6 +119,110 @@ class RealDialogsTest : public QObject {
     QCOMPARE(seen.format, Qt::PlainText);
     QCOMPARE(seen.text, QString::fromUtf8("Deberá Abrir el fichero XML de ORDALIS,\n"
                                           "desde el cual realizó la Importación a Velmora"));
+  }
+
+  void messageBoxesWearTheWindowsFontAnIconByKindAndShowTheirCaption_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("Proceso finalizado")
+        << QByteArray(messages::kProcesoFinalizado) << int(MessageKind::Information)
+        << int(QMessageBox::Information) << QString::fromUtf8("Información");
+    QTest::newRow("No existe archivo")
+        << QByteArray(messages::kNoExisteArchivo) << int(MessageKind::Warning)
+        << int(QMessageBox::Warning) << "Aviso";
+    QTest::newRow("an error, two lines")
+        << QByteArray("'$xyz' no es un valor entero v\xE1lido\r\nen el par\xE1metro 2")
+        << int(MessageKind::Warning) << int(QMessageBox::Warning) << "Aviso";
+  }
+
+  void messageBoxesWearTheWindowsFontAnIconByKindAndShowTheirCaption() {
+    QFETCH(QByteArray, message);
+    QFETCH(int, kind);
+    QFETCH(int, icon);
+    QFETCH(QString, description);
+    testing::ScratchFolder folder;
+    app::TMForm form({{}, folder.path(), nullptr});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    SeenMessage seen;
+    auto answered = AnswerMessage(seen);
+
+    app::QtShell shell(form);
+    shell.ShowMessage(message.toStdString(), MessageKind(kind));
+
+    QVERIFY(*answered);
+    QCOMPARE(seen.caption, QStringLiteral("TransTarvosOrdalis"));
+    QCOMPARE(seen.buttons, QStringList{"Aceptar"});
+    QCOMPARE(seen.text, app::FromProgramText(message.toStdString()));
+    QCOMPARE(int(seen.icon), icon);
+    QCOMPARE(QFontInfo(seen.font).family(), QFontInfo(form.font()).family());
+    QCOMPARE(seen.font.pixelSize(), form.font().pixelSize());
+    // The whole caption in a bold title font larger than the application's, with room
+    // for the title bar's buttons.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    QVERIFY2(seen.width >= QFontMetrics(title).horizontalAdvance(seen.caption) + 100,
+             qPrintable(QString::number(seen.width)));
+    // A screen reader hears an alert called by the caption, of this kind.
+    QCOMPARE(seen.role, QAccessible::AlertMessage);
+    QCOMPARE(seen.accessibleName, seen.caption);
+    QCOMPARE(seen.accessibleDescription, description);
+  }
+
+  void fileDialogStartsInTheFolderOfTheLastSchoolFileRememberedAcrossStarts() {
+    ScratchConfigHome config;
+    testing::ScratchFolder schools;
+    const QString schoolFolder = QString::fromStdString(schools.path().string());
+    QWidget window;
+    {
+      // The first start ever: the home folder.
+      app::QtShell firstStart(window);
+      QCOMPARE(DialogFolderThenPick(firstStart, {}), QDir::homePath());
+      QVERIFY(!QFileInfo::exists(app::SchoolFolderSettingsFile()));
+      QCOMPARE(DialogFolderThenPick(firstStart, schoolFolder + QStringLiteral("/centro.xml")),
+               QDir::homePath());
+    }
+    // Where freedesktop desktops keep a program's settings.
+    QCOMPARE(app::SchoolFolderSettingsFile(),
+             QString::fromStdString(
+                 (config.folder() / "transtarvosordalis/transtarvosordalis.conf").string()));
+    QVERIFY(QFileInfo::exists(app::SchoolFolderSettingsFile()));
+    {
+      // The next start begins in the school file's folder; a cancelled dialog changes
+      // nothing.
+      app::QtShell secondStart(window);
+      QCOMPARE(DialogFolderThenPick(secondStart, {}), schoolFolder);
+    }
+    {
+      app::QtShell thirdStart(window);
+      QCOMPARE(DialogFolderThenPick(thirdStart, {}), schoolFolder);
+    }
+    // A remembered folder that has gone: the home folder again.
+    std::filesystem::remove_all(schools.path());
+    app::QtShell lastStart(window);
+    QCOMPARE(DialogFolderThenPick(lastStart, {}), QDir::homePath());
+  }
+
+  void fileDialogSpeaksSpanishWhenNoLanguageIsSet() {
+    // The tests run with no language set, as the program does on a machine without one.
+    QCOMPARE(QLocale::system().language(), QLocale::C);
+    QWidget window;
+    app::QtShell shell(window);
+    QStringList texts;
+    auto read = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+      for (const auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                               QFileDialog::Accept, QFileDialog::Reject}) {
+        texts << dialog->labelText(label).remove(QLatin1Char('&'));
+      }
+      dialog->reject();
+    });
+    shell.PickSchoolFile();
+    QVERIFY(*read);
+    QCOMPARE(texts, (QStringList{"Ver en:", "Nombre de fichero:", "Ficheros de tipo:", "Abrir",
+                                 "Cancelar"}));
   }
 
   void fileDialogAddsTheDefaultSuffixRemembersTheFileAndMayBeCancelled() {

@@ -3,8 +3,11 @@
 # lands there: exactly the expected files; programs that run from the installed place;
 # a desktop entry that validates and whose Exec, Icon and StartupWMClass name the
 # installed program, the installed icon and the class of the window that really opens;
-# a well-formed square SVG icon and PNG renderings of the stated sizes.
+# a well-formed square SVG icon and PNG renderings of the stated sizes; the Debian packages
+# the installed window needs at run time (Qt's translations) installed by the project's
+# package list.
 #   install-test.sh BUILD_DIR SOURCE_DIR VERSION GUI(ON|OFF) PNG_SIZES(48,256 or empty)
+#                   RUNTIME_PACKAGES(comma-separated)
 set -euo pipefail
 
 app_id=transtarvosordalis
@@ -51,7 +54,7 @@ if [ "${1:-}" = --window ]; then
   exit 0
 fi
 
-build=$1 source=$2 version=$3 gui=$4 png_sizes=$5
+build=$1 source=$2 version=$3 gui=$4 png_sizes=$5 runtime_packages=${6:-}
 cmake=${TTO_CMAKE:-cmake}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -154,7 +157,19 @@ for size in ${png_sizes//,/ }; do
 done
 echo "   SVG ${vw}x${vh}${png_sizes:+, PNG $png_sizes px}"
 
-echo "7. the installed window opens with the class the entry names"
+echo "7. what the installed window needs at run time"
+for package in ${runtime_packages//,/ }; do
+  grep -qxF "$package" "$source/tools/packages.txt" ||
+    fail "the installed window needs $package at run time; tools/packages.txt does not install it"
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    fail "the installed window needs $package at run time; it is not installed"
+done
+translations=$(qtpaths6 --query QT_INSTALL_TRANSLATIONS)
+[ -f "$translations/qtbase_es.qm" ] ||
+  fail "no Spanish translation of Qt in $translations, where the window looks for it"
+echo "   ${runtime_packages//,/ }; Qt's Spanish texts in $translations"
+
+echo "8. the installed window opens with the class the entry names"
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   "$0" --window "$prefix/bin/$exec_program" "$wm_class" "$png_sizes"
 echo "All install checks passed."
