@@ -18,11 +18,50 @@
 # tests may start at the same moment, and two that pick the same number would share (or
 # lose) a server. Between two programs of a test no client may be connected for a moment;
 # the server must not reset then (-noreset), or it refuses the next program while it does.
+# The screen is 1024x768 unless the script sets xvfb_screen (WIDTHxHEIGHTxDEPTH) first.
 run_inside_xvfb() {
   if [ -z "${TTO_XVFB_INNER:-}" ]; then
     export TTO_XVFB_INNER=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -nolisten tcp -noreset" "$@"
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) \
+      -s "-screen 0 ${xvfb_screen:-1024x768x24} -nolisten tcp -noreset" "$@"
   fi
+}
+
+# run_inside_session_bus SCRIPT ARGS...: runs the script again with a session bus of its
+# own, for the accessibility bus, unless it already has one.
+run_inside_session_bus() {
+  if [ -z "${TTO_DBUS_INNER:-}" ]; then
+    export TTO_DBUS_INNER=1
+    exec dbus-run-session -- "$@"
+  fi
+}
+
+# start_accessibility_bus: the accessibility bus (AT-SPI), through which the tests read
+# what the program shows as a screen reader does; the program tells it what it shows.
+start_accessibility_bus() {
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
+  pids+=($!)
+  wait_for "$patience" dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress || fail "the accessibility bus did not start"
+}
+
+# The text of the open message box, and the program's accessible objects, one per line
+# (role, name and description separated by tabs), as a screen reader reads them. A line
+# break reaches the accessibility bus as a line feed alone.
+message_text() {
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xvfb-message-text.py" "$app_title" \
+    "$app_title" | tr -d '\r'
+}
+message_is() { [ "$(message_text)" = "$1" ]; }
+accessible_tree() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xvfb-accessible-tree.py" "$app_title"; }
+# has_accessible ROLE NAME [DESCRIPTION]: the program shows an object of that role and name
+# (and description).
+has_accessible() {
+  accessible_tree | awk -F '\t' -v role="$1" -v name="$2" -v description="${3-}" -v whole=$(($# > 2)) '
+    { sub(/^ +/, "", $1) }
+    $1 == role && $2 == name && (!whole || $3 == description) { found = 1 }
+    END { exit !found }'
 }
 
 # The names of the program's windows.
@@ -126,6 +165,9 @@ transient_for_host() {
 click_at() {
   xdotool mousemove $(($(absolute "$1" X) + $2)) $(($(absolute "$1" Y) + $3)) click 1
 }
+# focus_window WINDOW: gives WINDOW the keyboard focus, as a window manager does with a
+# window that opens, or with the main window when its dialog closes.
+focus_window() { xdotool windowfocus --sync "$1"; }
 # point_into WINDOW: moves the pointer into WINDOW, so that it gets the keyboard.
 point_into() {
   xdotool mousemove $(($(absolute "$1" X) + 10)) $(($(absolute "$1" Y) + 10))
@@ -157,4 +199,44 @@ expect_end() {
   [ "$status" = "$1" ] || fail "exit status $status, expected $1"
   [ -f "$ini" ] || fail "no Velmora.ini written"
   grep -q $'^Transformado='"$2"$'\r$' "$ini" || fail "Velmora.ini holds: $(cat -A "$ini")"
+}
+
+# accept_message TEXT [KIND]: a message box (the application's title as its caption) shows
+# TEXT, and a screen reader hears it as an alert of that KIND ("Información", "Aviso");
+# Enter accepts it, and it goes away.
+accept_message() {
+  wait_for "$patience" shown_window "$app_title" || fail "no message box, expected \"$1\""
+  no_shown_window "$dialog_title" || fail "the file dialog is up together with a message box"
+  wait_for "$patience" message_is "$1" ||
+    fail "the message box says \"$(message_text | cat -A)\", expected \"$1\""
+  if [ $# -gt 1 ]; then
+    has_accessible alert "$app_title" "$2" ||
+      fail "the message box is no alert of the kind \"$2\": $(accessible_tree | grep alert)"
+  fi
+  point_into "$(shown_window "$app_title")"
+  xdotool key Return
+  wait_for "$patience" no_shown_window "$app_title" || fail "the message box stays after Enter"
+  echo "   message \"${1%%$'\n'*}\" accepted"
+}
+
+# pick_file PATH: in the file dialog, types PATH into the name field, which has the focus,
+# and presses Enter.
+pick_file() {
+  wait_for "$patience" shown_window "$dialog_title" || fail "no file dialog"
+  local dialog
+  dialog=$(shown_window "$dialog_title")
+  point_into "$dialog"
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  wait_for "$patience" no_shown_window "$dialog_title" || fail "the file dialog stays after Enter"
+  echo "   picked $1"
+}
+
+# cancel_dialog: Escape in the file dialog.
+cancel_dialog() {
+  wait_for "$patience" shown_window "$dialog_title" || fail "no file dialog"
+  point_into "$(shown_window "$dialog_title")"
+  xdotool key Escape
+  wait_for "$patience" no_shown_window "$dialog_title" || fail "the file dialog stays after Escape"
+  echo "   file dialog cancelled"
 }

@@ -7,7 +7,8 @@
 #      prefix, the same tables as the command line's intake; the stand-in for Velmora
 #      writes SOLUC; a return run writes the result file beside the school file, the same
 #      file as the command line's return.
-#   2. Hosted inside a foreign window: a return run closes the window by itself and leaves
+#   2. Hosted inside a foreign window: a return run, whose dialog starts in the folder of
+#      the school file picked at the first start, closes the window by itself and leaves
 #      Transformado=1 in Velmora.ini; an intake run whose dialog is cancelled says "No
 #      existe archivo" and leaves Transformado=-1.
 #   xvfb-runs-test.sh PROGRAM HOST_WINDOW_PROGRAM TRANSTARVOS VELMORA_STANDIN SCHOOL_FILE
@@ -16,11 +17,7 @@ set -euo pipefail
 # shellcheck source=xvfb-lib.sh
 source "$(dirname "$0")/xvfb-lib.sh"
 run_inside_xvfb "$0" "$@"
-# A session bus of our own, for the accessibility bus.
-if [ -z "${TTO_DBUS_INNER:-}" ]; then
-  export TTO_DBUS_INNER=1
-  exec dbus-run-session -- "$0" "$@"
-fi
+run_inside_session_bus "$0" "$@"
 
 transtarvos=$3
 standin=$4
@@ -37,57 +34,12 @@ mkdir -p "$work/ordalis"
 school="$work/ordalis/$school_name"
 cp "$school_source" "$school"
 result="$work/ordalis/ResultadoTarvos$school_name"
-# The program tells the accessibility bus what it shows, which is how its message boxes
-# are read.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-/usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
-pids+=($!)
-accessibility_bus() {
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
-}
-wait_for "$patience" accessibility_bus || fail "the accessibility bus did not start"
-message_reader="$(dirname "$0")/xvfb-message-text.py"
-# A line break reaches the accessibility bus as a line feed alone.
-message_text() { /usr/bin/python3 "$message_reader" "$app_title" "$app_title" | tr -d '\r'; }
-message_is() { [ "$(message_text)" = "$1" ]; }
+# The dialog starts in the folder remembered in the configuration folder: a scratch one.
+export XDG_CONFIG_HOME="$work/config"
+start_accessibility_bus
 
 reminder=$'Deberá Abrir el fichero XML de ORDALIS,\ndesde el cual realizó la Importación a Velmora'
 tables=(ASIGNOMT PROFT AULAT GRUPOST DIASHORAST COUNTSES ASIGT)
-
-# accept_message TEXT: a message box (the application's title as its caption) shows TEXT;
-# Enter accepts it, and it goes away.
-accept_message() {
-  wait_for "$patience" shown_window "$app_title" || fail "no message box, expected \"$1\""
-  no_shown_window "$dialog_title" || fail "the file dialog is up together with a message box"
-  wait_for "$patience" message_is "$1" ||
-    fail "the message box says \"$(message_text | cat -A)\", expected \"$1\""
-  point_into "$(shown_window "$app_title")"
-  xdotool key Return
-  wait_for "$patience" no_shown_window "$app_title" || fail "the message box stays after Enter"
-  echo "   message \"${1%%$'\n'*}\" accepted"
-}
-
-# pick_file PATH: in the file dialog, types PATH into the name field, which has the focus,
-# and presses Enter.
-pick_file() {
-  wait_for "$patience" shown_window "$dialog_title" || fail "no file dialog"
-  local dialog
-  dialog=$(shown_window "$dialog_title")
-  point_into "$dialog"
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  wait_for "$patience" no_shown_window "$dialog_title" || fail "the file dialog stays after Enter"
-  echo "   picked $1"
-}
-
-# cancel_dialog: Escape in the file dialog.
-cancel_dialog() {
-  wait_for "$patience" shown_window "$dialog_title" || fail "no file dialog"
-  point_into "$(shown_window "$dialog_title")"
-  xdotool key Escape
-  wait_for "$patience" no_shown_window "$dialog_title" || fail "the file dialog stays after Escape"
-  echo "   file dialog cancelled"
-}
 
 # panel_of WINDOW PANEL: the id of a shown panel of the main window.
 panel_of() {
@@ -112,7 +64,7 @@ window=$(shown_window "$caption")
 
 click_button "$window" Draw3D2
 pick_file "$school"
-accept_message "Proceso finalizado"
+accept_message "Proceso finalizado" "Información"
 reference="$work/cli-exchange"
 mkdir -p "$reference"
 "$transtarvos" intake --exchange "$reference" "$school" > /dev/null ||
@@ -131,7 +83,7 @@ echo "   the seven tables are there, as the command line's intake makes them" \
 "$standin" --exchange "$exchange" > /dev/null || fail "the stand-in for Velmora failed"
 [ -f "$exchange/SOLUC.DBF" ] || fail "the stand-in wrote no SOLUC.DBF"
 click_button "$window" Draw3D3
-accept_message "$reminder"
+accept_message "$reminder" "Información"
 pick_file "$school"
 accept_message "Proceso finalizado"
 [ -f "$result" ] || fail "no result file $result: $(ls "$work/ordalis")"
@@ -161,7 +113,9 @@ wait_for "$patience" child_id "$host_id" "$caption" || fail "the window did not 
 window=$(child_id "$host_id" "$caption")
 click_button "$window" Draw3D3
 accept_message "$reminder"
-pick_file "$school"
+# A new start of the program: its dialog begins in the school file's folder, remembered
+# from the first start, so the bare name picks the same file.
+pick_file "$school_name"
 accept_message "Proceso finalizado"
 expect_end 0 1
 [ -f "$result" ] || fail "no result file after the hosted return"
@@ -174,7 +128,7 @@ wait_for "$patience" child_id "$host_id" "$caption" || fail "the window did not 
 window=$(child_id "$host_id" "$caption")
 click_button "$window" Draw3D2
 cancel_dialog
-accept_message "No existe archivo"
+accept_message "No existe archivo" "Aviso"
 expect_end 0 -1
 echo "   window closed by itself; Velmora.ini: Transformado=-1"
 echo "All runs through the window passed."

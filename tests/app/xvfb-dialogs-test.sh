@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The window and its file dialog as a person meets them on a real X server (Xvfb) of a
+# small laptop screen (1366x768), worked with the keyboard alone and read through the
+# accessibility bus as a screen reader reads them.
+#   1. The window is a frame named by its caption; its panels and run buttons are named
+#      by their direction.
+#   2. Enter presses the button that has the focus when the window opens (BExportar): the
+#      file dialog opens in the home folder, and speaks Spanish, as no language is set.
+#      A school file's name in a folder of its own is typed; it does not exist: "No
+#      existe archivo", a warning. Alt+S closes the window.
+#   3. The program starts again at a scale factor of 2: the dialog opens in the folder of
+#      the school file of the first start, remembered in the configuration folder, and
+#      fits on the screen, its buttons within reach.
+#   xvfb-dialogs-test.sh PROGRAM HOST_WINDOW_PROGRAM
+set -euo pipefail
+
+# shellcheck source=xvfb-lib.sh
+source "$(dirname "$0")/xvfb-lib.sh"
+xvfb_screen=1366x768x24
+run_inside_xvfb "$0" "$@"
+run_inside_session_bus "$0" "$@"
+setup_scratch "$1" "$2"
+screen_height=768
+
+# No language set, and a home and a configuration folder of the test's own.
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME" "$work/ordalis"
+start_accessibility_bus
+
+# dialog_shows_folder FOLDER: the file dialog's "Ver en" list shows FOLDER.
+dialog_shows_folder() {
+  accessible_tree | awk -F '\t' -v folder="$1" '
+    { sub(/^ +/, "", $1) }
+    $1 == "dialog" { inside = ($2 == "Archivo XML") }
+    inside && $1 == "combo box" && $2 == folder { found = 1 }
+    END { exit !found }'
+}
+
+echo "1. the window's parts, named for a screen reader"
+start_program
+wait_for "$patience" shown_window "$caption" || fail "the window did not appear"
+window=$(shown_window "$caption")
+wait_for "$patience" has_accessible frame "$caption" ||
+  fail "no frame called \"$caption\": $(accessible_tree | head -n 3)"
+for part in "panel|Exportar a Velmora" "push button|Exportar a Velmora" \
+  "panel|Importar de Velmora" "push button|Importar de Velmora" "panel|Ayuda y salida" \
+  "push button|F1 Ayuda" "push button|Salir"; do
+  has_accessible "${part%%|*}" "${part#*|}" ||
+    fail "no ${part%%|*} called \"${part#*|}\":"$'\n'"$(accessible_tree)"
+done
+echo "   frame, three panels and four buttons, each with its name"
+
+echo "2. Enter on the focused button; the dialog in Spanish"
+focus_window "$window"
+xdotool key Return
+wait_for "$patience" shown_window "$dialog_title" || fail "Enter opened no file dialog"
+wait_for "$patience" dialog_shows_folder "$HOME" ||
+  fail "the dialog does not start in the home folder:"$'\n'"$(accessible_tree)"
+for part in "label|Ver en:" "label|Nombre de fichero:" "label|Ficheros de tipo:" \
+  "push button|Abrir" "push button|Cancelar"; do
+  has_accessible "${part%%|*}" "${part#*|}" ||
+    fail "the dialog has no ${part%%|*} \"${part#*|}\":"$'\n'"$(accessible_tree)"
+done
+echo "   Ver en, Nombre de fichero, Ficheros de tipo, Abrir, Cancelar; starts at home"
+pick_file "$work/ordalis/centro.xml"
+accept_message "No existe archivo" "Aviso"
+focus_window "$window"
+xdotool key alt+s
+wait_for "$patience" program_ended || fail "Alt+S did not end the program"
+[ -f "$XDG_CONFIG_HOME/transtarvosordalis/transtarvosordalis.conf" ] ||
+  fail "nothing remembered in $XDG_CONFIG_HOME: $(find "$XDG_CONFIG_HOME" 2>&1)"
+echo "   closed with Alt+S"
+
+echo "3. a second start at scale factor 2: the remembered folder, on the screen"
+QT_SCALE_FACTOR=2 start_program
+wait_for "$patience" shown_window "$caption" || fail "the window did not appear"
+window=$(shown_window "$caption")
+focus_window "$window"
+xdotool key Return
+wait_for "$patience" shown_window "$dialog_title" || fail "Enter opened no file dialog"
+wait_for "$patience" dialog_shows_folder "$work/ordalis" ||
+  fail "the dialog does not start in the remembered folder:"$'\n'"$(accessible_tree)"
+dialog=$(shown_window "$dialog_title")
+top=$(absolute "$dialog" Y)
+height=$(xwininfo -id "$dialog" | awk '/^ +Height:/ {print $2}')
+[ "$top" -ge 0 ] && [ $((top + height)) -le "$screen_height" ] ||
+  fail "the dialog reaches from $top to $((top + height)), beyond the screen's $screen_height"
+echo "   starts in $work/ordalis; $height pixels high from $top, within the screen"
+cancel_dialog
+accept_message "No existe archivo"
+focus_window "$window"
+xdotool key alt+s
+wait_for "$patience" program_ended || fail "Alt+S did not end the program"
+echo "All dialog checks passed."
