@@ -7,23 +7,19 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
-#include "os/FileDescriptor.h"
 
 namespace tto {
 namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(std::string_view failureText, const fs::path& target) {
-  std::string text(failureText);
-  if (const auto at = text.find("%s"); at != std::string::npos) {
-    text.replace(at, 2, PathToAnsi(target));
-  }
-  throw RunError(text);
-}
+// Large enough that writing costs one system call per megabyte, small enough that memory
+// stays flat whatever the file's size.
+constexpr std::size_t kBufferSize = 1 << 20;
 
 // The file a path finally names, through any chain of symbolic links (a dangling link
 // names the file it would create).
@@ -84,30 +80,76 @@ void WriteFileAtomically(const fs::path& target, std::span<const std::uint8_t> b
 
 void WriteFileAtomically(const fs::path& target, std::string_view bytes,
                          std::string_view failureText) {
-  const fs::path file = FollowLinks(target);
-  struct stat existing {};
-  const bool exists = ::stat(file.c_str(), &existing) == 0;
-  // A read-only file is not replaced behind its owner's back: Windows refuses to write it.
-  if (exists && (!S_ISREG(existing.st_mode) || ::access(file.c_str(), W_OK) != 0)) {
-    Fail(failureText, target);
-  }
+  AtomicFileWriter writer(target, failureText);
+  writer.Write(bytes);
+  writer.Commit();
+}
 
-  auto [temporary, fd] = CreateTemporaryBeside(file);
-  if (fd < 0) Fail(failureText, target);
-  FileDescriptor descriptor(fd);
-  bool written = true;
-  if (exists) {
-    written = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    // Keeps the owner where we may (root writing a user's file); failing that is harmless.
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) errno = 0;
+AtomicFileWriter::AtomicFileWriter(fs::path target, std::string_view failureText)
+    : target_(std::move(target)), failureText_(failureText) {}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  Discard();
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+  if (bytes.size() >= kBufferSize) {
+    Flush();
+    if (!WriteAll(fd_, bytes)) Fail();
+    return;
   }
-  written = written && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  written = descriptor.Close() && written;
-  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    Fail(failureText, target);
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
+  buffer_.append(bytes);
+}
+
+void AtomicFileWriter::Flush() {
+  if (failed_) Fail();
+  if (fd_ < 0) {
+    file_ = FollowLinks(target_);
+    struct stat existing {};
+    const bool exists = ::stat(file_.c_str(), &existing) == 0;
+    // A read-only file is not replaced behind its owner's back: Windows refuses to write it.
+    if (exists && (!S_ISREG(existing.st_mode) || ::access(file_.c_str(), W_OK) != 0)) Fail();
+    auto [temporary, fd] = CreateTemporaryBeside(file_);
+    if (fd < 0) Fail();
+    temporary_ = std::move(temporary);
+    fd_ = fd;
+    if (exists) {
+      if (::fchmod(fd_, existing.st_mode & 07777) != 0) Fail();
+      // Keeps the owner where we may (root writing a user's file); failing that is harmless.
+      if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0) errno = 0;
+    }
   }
-  SyncFolder(file.parent_path());
+  if (!WriteAll(fd_, buffer_)) Fail();
+  buffer_.clear();
+}
+
+void AtomicFileWriter::Commit() {
+  Flush();
+  const bool synced = ::fsync(fd_) == 0;
+  const bool closed = ::close(std::exchange(fd_, -1)) == 0;
+  if (!synced || !closed || ::rename(temporary_.c_str(), file_.c_str()) != 0) Fail();
+  committed_ = true;
+  temporary_.clear();
+  SyncFolder(file_.parent_path());
+}
+
+void AtomicFileWriter::Discard() noexcept {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  buffer_.clear();
+}
+
+void AtomicFileWriter::Fail() {
+  Discard();
+  failed_ = true;
+  std::string text(failureText_);
+  if (const auto at = text.find("%s"); at != std::string::npos) {
+    text.replace(at, 2, PathToAnsi(target_));
+  }
+  throw RunError(text);
 }
 
 }  // namespace tto

@@ -1,8 +1,10 @@
 #include "os/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -69,6 +71,75 @@ TEST(AtomicFile, FailureThrowsTheGivenTextAndLeavesNothingBehind) {
   }
   EXPECT_EQ(EntriesIn(scratch.path()), 1u);
   EXPECT_TRUE(fs::is_empty(scratch / "carpeta"));
+}
+
+// Bytes written as they are produced: many buffers' worth, in pieces of every size.
+std::string Content(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7919) % 26);
+  return bytes;
+}
+
+void WriteInPieces(AtomicFileWriter& writer, std::string_view bytes) {
+  std::size_t piece = 1;
+  while (!bytes.empty()) {
+    const std::size_t n = std::min(piece, bytes.size());
+    writer.Write(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+    piece = piece * 3 % 3000001 + 1;  // from single bytes to pieces beyond the buffer
+  }
+}
+
+TEST(AtomicFileWriter, CommitsExactlyTheBytesWrittenInPieces) {
+  ScratchFolder scratch;
+  const fs::path file = scratch.Write("resultado.xml", "anterior");
+  const std::string bytes = Content(5'000'003);
+  AtomicFileWriter writer(file);
+  WriteInPieces(writer, bytes);
+  EXPECT_EQ(ReadFileBytes(file), "anterior") << "nothing replaced before the commit";
+  writer.Commit();
+  EXPECT_EQ(ReadFileBytes(file), bytes);
+  EXPECT_EQ(EntriesIn(scratch.path()), 1u);
+}
+
+TEST(AtomicFileWriter, UncommittedWriterLeavesTheTargetAndNoTemporary) {
+  ScratchFolder scratch;
+  const fs::path file = scratch.Write("resultado.xml", "anterior");
+  {
+    AtomicFileWriter writer(file);
+    WriteInPieces(writer, Content(3'000'000));  // the temporary file exists by now
+  }
+  EXPECT_EQ(ReadFileBytes(file), "anterior");
+  EXPECT_EQ(EntriesIn(scratch.path()), 1u);
+}
+
+// A write that fails halfway (the file-size limit stands in for a full disk) fails the
+// writer at once with the given text; the target stays, the temporary goes.
+TEST(AtomicFileWriter, WriteFailingHalfwayIsTheGivenErrorAndLeavesTheTarget) {
+  ScratchFolder scratch;
+  const fs::path file = scratch.Write("resultado.xml", "anterior");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 2'500'000;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  std::string error = "<no error>";
+  bool reachedCommit = false;
+  try {
+    AtomicFileWriter writer(file, "No se puede guardar '%s'");
+    WriteInPieces(writer, Content(5'000'000));
+    reachedCommit = true;
+    writer.Commit();
+  } catch (const RunError& e) {
+    error = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(reachedCommit) << "the write itself fails, not only the commit";
+  EXPECT_EQ(error, "No se puede guardar '" + file.string() + "'");
+  EXPECT_EQ(ReadFileBytes(file), "anterior");
+  EXPECT_EQ(EntriesIn(scratch.path()), 1u);
 }
 
 }  // namespace
