@@ -4,17 +4,27 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <atomic>
 #include <unordered_set>
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "os/AtomicFile.h"
+#include "xml/XmlEvents.h"
+#include "xml/XmlNames.h"
+#include "xml/XmlSave.h"
+#include "xml/XmlTree.h"
 #include "xml/XmlUntrusted.h"
 
 // Nodes belong to the document: libxml2 frees a node with its tree, so a node the runs
 // created but never attached, or removed from the tree, would leak. The document keeps
 // every such detached tree top in one set, and frees them with itself. Invariant: a node
 // is in the set exactly when it has no parent.
+//
+// A loaded document starts as a compact tree (xml/XmlTree.h) and its handles are element
+// numbers. The first change parses the kept bytes again into libxml2's tree, with the same
+// parser and rules, so its elements are the compact tree's one for one in document order;
+// the numbers then index a table of the new nodes, and every handle follows.
 
 namespace tto {
 namespace {
@@ -78,25 +88,6 @@ std::string AttributeValue(const xmlAttr* attribute) {
   return value;
 }
 
-// Program text to an attribute value: characters XML 1.0 does not allow (control
-// characters other than tab, line feed and carriage return) become '?', like any other
-// character the target cannot hold.
-std::string ToXmlText(std::string_view ansi) {
-  std::string clean(ansi);
-  for (char& c : clean) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
-  }
-  return AnsiToUtf8(clean);
-}
-
-void RequireName(std::string_view name, const char* what) {
-  const std::string text(name);
-  if (name.empty() || xmlValidateName(XmlChars(text), 0) != 0) {
-    throw RunError(std::string("Nombre de ") + what + " XML no v\xE1lido: '" + text + "'");
-  }
-}
-
 // An absolute ("/Centro/Aulas/Aula") or relative ("Aulas/Aula") element path: names
 // separated by '/'. Anything else of XPath is refused, so a mistyped path fails loudly.
 std::vector<std::string_view> StepsOf(std::string_view path) {
@@ -141,40 +132,59 @@ std::vector<xmlNode*> Select(xmlNode* start, const std::vector<std::string_view>
   return level;
 }
 
-int CollectOutput(void* context, const char* buffer, int length) {
-  static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
-  return length;
+std::vector<std::uint32_t> SelectInTree(const xml::XmlTree& tree, xml::XmlTree::Id start,
+                                        const std::vector<std::string_view>& steps) {
+  using Id = xml::XmlTree::Id;
+  std::vector<Id> level;
+  if (steps.empty()) return level;
+  level.push_back(start);
+  std::vector<Id> next;
+  for (const std::string_view step : steps) {
+    const std::optional<Id> name = tree.FindName(step);
+    if (!name) return {};
+    next.clear();
+    for (const Id node : level) {
+      for (Id child = tree.FirstChild(node); child != xml::XmlTree::kNone;
+           child = tree.NextSibling(child)) {
+        if (tree.NameOf(child) == *name) next.push_back(child);
+      }
+    }
+    level.swap(next);
+    if (level.empty()) break;
+  }
+  return level;
 }
 
-// Our own declaration, for documents whose declaration names no encoding: libxml2 would
-// otherwise either add encoding="UTF-8" or write every non-ASCII character as a reference.
-std::string PlainDeclaration(const xmlDoc* doc) {
-  std::string declaration = "<?xml version=\"";
-  declaration += doc->version != nullptr ? Chars(doc->version) : "1.0";
-  declaration += '"';
-  if (doc->standalone == 1) declaration += " standalone=\"yes\"";
-  if (doc->standalone == 0) declaration += " standalone=\"no\"";
-  declaration += "?>\n";
-  return declaration;
-}
-
-// The document's bytes; empty on failure (an encoding libxml2 cannot write).
-std::string Serialize(xmlDoc* doc, const char* encoding, int options) {
-  std::string bytes;
-  xmlSaveCtxt* context = xmlSaveToIO(CollectOutput, nullptr, &bytes, encoding, options);
-  if (context == nullptr) return {};
-  const bool ok = xmlSaveDoc(context, doc) >= 0 && xmlSaveFlush(context) >= 0;
-  xmlSaveClose(context);
-  return ok ? bytes : std::string();
+// The elements of a document in document order, the document node first.
+std::vector<xmlNode*> ElementsInOrder(xmlDoc* doc) {
+  std::vector<xmlNode*> elements{AsNode(doc)};
+  std::vector<xmlNode*> pending;
+  for (xmlNode* child = doc->last; child != nullptr; child = child->prev) pending.push_back(child);
+  while (!pending.empty()) {
+    xmlNode* node = pending.back();
+    pending.pop_back();
+    if (node->type != XML_ELEMENT_NODE) continue;
+    elements.push_back(node);
+    for (xmlNode* child = node->last; child != nullptr; child = child->prev) {
+      pending.push_back(child);
+    }
+  }
+  return elements;
 }
 
 }  // namespace
 
 struct XmlDocument::Impl {
+  // libxml2's tree: a new document, or a loaded one once changed (null before).
   xmlDoc* doc = nullptr;
   // Whether Save writes an XML declaration: the loaded file had one, or the document is new.
   bool writesDeclaration = true;
   std::unordered_set<xmlNode*> detached;
+  // A loaded document until its first change: its compact tree and the file's bytes.
+  std::unique_ptr<xml::XmlTree> tree;
+  std::string bytes;
+  // After that change: the node of each element number of the compact tree.
+  std::vector<xmlNode*> nodesById;
 
   Impl() { Reset(NewDocument(), true); }
   ~Impl() { Release(); }
@@ -192,6 +202,28 @@ struct XmlDocument::Impl {
     Release();
     doc = replacement;
     writesDeclaration = declaration;
+  }
+
+  // libxml2's tree of the document, built at the first need from the loaded bytes.
+  xmlDoc* Tree() {
+    if (tree == nullptr) return doc;
+    xml::DocPtr parsed = xml::ParseUntrusted(bytes);
+    std::vector<xmlNode*> elements =
+        parsed != nullptr ? ElementsInOrder(parsed.get()) : std::vector<xmlNode*>();
+    if (elements.size() != tree->ElementCount()) {
+      // The same bytes through the same parser: never, short of running out of memory.
+      throw RunError("No se puede modificar el documento XML cargado");
+    }
+    doc = parsed.release();
+    nodesById = std::move(elements);
+    tree.reset();
+    std::string().swap(bytes);
+    return doc;
+  }
+
+  xmlNode* NodeById(std::uint32_t id) {
+    Tree();
+    return id < nodesById.size() ? nodesById[id] : nullptr;
   }
 
   // Appends child, an element of this document, as the last child of parent. Appending an
@@ -241,65 +273,112 @@ struct XmlDocument::Impl {
     detached.clear();
     if (doc != nullptr) xmlFreeDoc(doc);
     doc = nullptr;
+    tree.reset();
+    std::string().swap(bytes);
+    nodesById.clear();
   }
 };
 
 // ---- XmlNode
 
+bool XmlNode::InTree() const {
+  return node_ == nullptr && id_ != kNoId && document_ != nullptr &&
+         document_->impl_->tree != nullptr;
+}
+
+xmlNode* XmlNode::Node() const {
+  if (node_ != nullptr || id_ == kNoId || document_ == nullptr) return node_;
+  return document_->impl_->NodeById(id_);
+}
+
+bool XmlNode::operator==(const XmlNode& other) const {
+  if (IsNull() || other.IsNull()) return IsNull() && other.IsNull();
+  if (document_ != other.document_) return false;
+  if (InTree()) return id_ == other.id_;
+  return Node() == other.Node();
+}
+
 std::string XmlNode::Name() const {
-  if (node_ == nullptr) return {};
-  if (IsDocumentNode(node_)) return "#document";
-  return Utf8ToAnsi(QualifiedName(node_));
+  if (IsNull()) return {};
+  if (InTree()) {
+    if (id_ == xml::XmlTree::kDocument) return "#document";
+    return Utf8ToAnsi(document_->impl_->tree->Name(id_));
+  }
+  const xmlNode* node = Node();
+  if (IsDocumentNode(node)) return "#document";
+  return Utf8ToAnsi(QualifiedName(node));
 }
 
 XmlNode XmlNode::ParentNode() const {
-  if (node_ == nullptr || node_->parent == nullptr) return {};
-  return XmlNode(document_, node_->parent);
+  if (IsNull()) return {};
+  if (InTree()) {
+    const xml::XmlTree::Id parent = document_->impl_->tree->Parent(id_);
+    if (parent == xml::XmlTree::kNone) return {};
+    return XmlNode(document_, parent);
+  }
+  const xmlNode* node = Node();
+  if (node->parent == nullptr) return {};
+  return XmlNode(document_, node->parent);
 }
 
 long XmlNode::Line() const {
-  if (node_ == nullptr || IsDocumentNode(node_)) return 0;
-  return xml::LineOf(node_);
+  if (IsNull()) return 0;
+  if (InTree()) return document_->impl_->tree->Line(id_);
+  const xmlNode* node = Node();
+  if (IsDocumentNode(node)) return 0;
+  return xml::LineOf(node);
 }
 
 bool XmlNode::HasAttribute(std::string_view name) const {
-  return node_ != nullptr && node_->type == XML_ELEMENT_NODE &&
-         FindAttribute(node_, name) != nullptr;
+  if (IsNull()) return false;
+  if (InTree()) {
+    return id_ != xml::XmlTree::kDocument &&
+           document_->impl_->tree->Attribute(id_, name).has_value();
+  }
+  const xmlNode* node = Node();
+  return node->type == XML_ELEMENT_NODE && FindAttribute(node, name) != nullptr;
 }
 
-const _xmlAttr* XmlNode::RequireAttribute(std::string_view name) const {
-  if (node_ == nullptr || node_->type != XML_ELEMENT_NODE) {
+std::string_view XmlNode::RequireAttribute(std::string_view name, std::string& storage) const {
+  const bool inTree = InTree();
+  const xmlNode* node = inTree ? nullptr : Node();
+  const bool element =
+      inTree ? id_ != xml::XmlTree::kDocument : node != nullptr && node->type == XML_ELEMENT_NODE;
+  if (!element) {
     throw RunError("No existe el elemento del que leer el atributo '" + std::string(name) + "'");
   }
-  const xmlAttr* attribute = FindAttribute(node_, name);
-  if (attribute == nullptr) {
-    std::string text =
-        "Falta el atributo '" + std::string(name) + "' en el elemento '" + Name() + "'";
-    if (const long line = Line(); line > 0) text += " (l\xEDnea " + std::to_string(line) + ")";
-    throw RunError(text);
+  if (inTree) {
+    if (const auto value = document_->impl_->tree->Attribute(id_, name)) return *value;
+  } else if (const xmlAttr* attribute = FindAttribute(node, name)) {
+    storage = AttributeValue(attribute);
+    return storage;
   }
-  return attribute;
+  throw xml::MissingAttribute(name, Name(), Line());
 }
 
 std::string XmlNode::AttributeText(std::string_view name) const {
-  return TrimAttributeText(Utf8ToAnsi(AttributeValue(RequireAttribute(name))));
+  std::string storage;
+  return TrimAttributeText(Utf8ToAnsi(RequireAttribute(name, storage)));
 }
 
 std::string XmlNode::AttributeTextUtf8(std::string_view name) const {
   // Trimming bytes at or below the blank trims exactly the characters at or below U+0020:
   // every byte of a multi-byte UTF-8 sequence is above 0x7F.
-  return TrimAttributeText(AttributeValue(RequireAttribute(name)));
+  std::string storage;
+  return TrimAttributeText(RequireAttribute(name, storage));
 }
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view ansiValue) {
-  if (node_ == nullptr || node_->type != XML_ELEMENT_NODE) {
+  xmlNode* node = Node();
+  if (node == nullptr || node->type != XML_ELEMENT_NODE) {
     throw RunError("No existe el elemento en el que escribir el atributo '" + std::string(name) +
                    "'");
   }
-  RequireName(name, "atributo");
+  xml::RequireName(name, "atributo");
   // xmlSetProp stores the value as plain text (no entity parsing) and keeps the place of
   // an attribute already set; a new one goes after the others.
-  if (xmlSetProp(node_, XmlChars(std::string(name)), XmlChars(ToXmlText(ansiValue))) == nullptr) {
+  if (xmlSetProp(node, XmlChars(std::string(name)), XmlChars(xml::ToXmlText(ansiValue))) ==
+      nullptr) {
     throw RunError("No se puede escribir el atributo '" + std::string(name) + "'");
   }
 }
@@ -309,7 +388,13 @@ XmlNodeList XmlNode::SelectNodes(std::string_view path) const {
   if (path.starts_with('/')) return document_->SelectNodes(path);
   XmlNodeList list;
   list.document_ = document_;
-  list.nodes_ = Select(node_, StepsOf(path));
+  const std::vector<std::string_view> steps = StepsOf(path);
+  if (IsNull()) return list;
+  if (InTree()) {
+    list.ids_ = SelectInTree(*document_->impl_->tree, id_, steps);
+  } else {
+    list.nodes_ = Select(Node(), steps);
+  }
   return list;
 }
 
@@ -319,26 +404,29 @@ XmlNode XmlNode::SelectSingleNode(std::string_view path) const {
 }
 
 void XmlNode::AppendChild(XmlNode child) {
-  if (document_ == nullptr || node_ == nullptr) {
+  if (document_ == nullptr || IsNull()) {
     throw RunError(
         "No existe el nodo XML al que a\xF1"
         "adir");
   }
-  document_->impl_->Append(node_, child.node_, child.document_ == document_);
+  document_->impl_->Tree();
+  document_->impl_->Append(Node(), child.Node(), child.document_ == document_);
 }
 
 void XmlNode::RemoveChild(XmlNode child) {
-  if (document_ == nullptr || node_ == nullptr) {
+  if (document_ == nullptr || IsNull()) {
     throw RunError("No existe el nodo XML del que quitar");
   }
-  document_->impl_->Remove(node_, child.node_);
+  document_->impl_->Tree();
+  document_->impl_->Remove(Node(), child.Node());
 }
 
 // ---- XmlNodeList
 
 XmlNode XmlNodeList::Item(std::size_t index) const {
-  if (index >= nodes_.size()) return {};
-  return XmlNode(document_, nodes_[index]);
+  if (index < ids_.size()) return XmlNode(document_, ids_[index]);
+  if (index < nodes_.size()) return XmlNode(document_, nodes_[index]);
+  return {};
 }
 
 // ---- XmlDocument
@@ -346,23 +434,53 @@ XmlNode XmlNodeList::Item(std::size_t index) const {
 XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
 XmlDocument::~XmlDocument() = default;
 
+namespace {
+std::atomic<void*> retiredDocument{nullptr};
+}  // namespace
+
+void* XmlDocument::operator new(std::size_t size) {
+  return ::operator new(size);
+}
+
+void XmlDocument::operator delete(void* pointer) noexcept {
+  ::operator delete(retiredDocument.exchange(pointer));
+}
+
+namespace {
+
+// Builds the compact tree from the parser's events.
+std::unique_ptr<xml::XmlTree> ParseIntoTree(std::string_view bytes) {
+  auto tree = std::make_unique<xml::XmlTree>();
+  if (xml::ParseUntrustedEvents(bytes, *tree) == nullptr) return nullptr;
+  return tree;
+}
+
+}  // namespace
+
 void XmlDocument::Load(const std::filesystem::path& path) {
-  const std::string bytes = xml::ReadWholeFile(path);
-  xml::DocPtr parsed = xml::ParseUntrusted(bytes);
-  if (parsed == nullptr) {
+  std::string bytes = xml::ReadWholeFile(path);
+  std::unique_ptr<xml::XmlTree> tree = ParseIntoTree(bytes);
+  if (tree == nullptr) {
     // Not a document: empty, every selection empty, as the Windows component leaves it.
     xml::DocPtr empty(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
     if (empty == nullptr) throw RunError("No se puede crear el documento XML");
     impl_->Reset(empty.release(), true);
     return;
   }
-  impl_->Reset(parsed.release(), xml::StartsWithDeclaration(bytes));
+  impl_->Reset(nullptr, xml::StartsWithDeclaration(bytes));
+  impl_->tree = std::move(tree);
+  impl_->bytes = std::move(bytes);
 }
 
 XmlNodeList XmlDocument::SelectNodes(std::string_view path) const {
   XmlNodeList list;
   list.document_ = const_cast<XmlDocument*>(this);
-  list.nodes_ = Select(AsNode(impl_->doc), StepsOf(path));
+  const std::vector<std::string_view> steps = StepsOf(path);
+  if (impl_->tree != nullptr) {
+    list.ids_ = SelectInTree(*impl_->tree, xml::XmlTree::kDocument, steps);
+  } else {
+    list.nodes_ = Select(AsNode(impl_->doc), steps);
+  }
   return list;
 }
 
@@ -372,16 +490,24 @@ XmlNode XmlDocument::SelectSingleNode(std::string_view path) const {
 }
 
 XmlNode XmlDocument::DocumentElement() const {
-  return XmlNode(const_cast<XmlDocument*>(this), xmlDocGetRootElement(impl_->doc));
+  auto* self = const_cast<XmlDocument*>(this);
+  if (impl_->tree != nullptr) {
+    const xml::XmlTree::Id root = impl_->tree->FirstChild(xml::XmlTree::kDocument);
+    if (root == xml::XmlTree::kNone) return XmlNode(self, static_cast<xmlNode*>(nullptr));
+    return XmlNode(self, root);
+  }
+  return XmlNode(self, xmlDocGetRootElement(impl_->doc));
 }
 
 XmlNode XmlDocument::DocumentNode() const {
-  return XmlNode(const_cast<XmlDocument*>(this), AsNode(impl_->doc));
+  auto* self = const_cast<XmlDocument*>(this);
+  if (impl_->tree != nullptr) return XmlNode(self, xml::XmlTree::kDocument);
+  return XmlNode(self, AsNode(impl_->doc));
 }
 
 XmlNode XmlDocument::CreateElement(std::string_view name) {
-  RequireName(name, "elemento");
-  xmlNode* node = xmlNewDocNode(impl_->doc, nullptr, XmlChars(std::string(name)), nullptr);
+  xml::RequireName(name, "elemento");
+  xmlNode* node = xmlNewDocNode(impl_->Tree(), nullptr, XmlChars(std::string(name)), nullptr);
   if (node == nullptr) throw RunError("No se puede crear el elemento '" + std::string(name) + "'");
   impl_->detached.insert(node);
   return XmlNode(this, node);
@@ -408,28 +534,16 @@ XmlNode XmlDocument::CreateNode(XmlNodeType type, std::string_view name,
 }
 
 void XmlDocument::AppendChild(XmlNode child) {
-  impl_->Append(AsNode(impl_->doc), child.node_, child.document_ == this);
+  impl_->Append(AsNode(impl_->Tree()), child.Node(), child.document_ == this);
 }
 
 void XmlDocument::RemoveChild(XmlNode child) {
-  impl_->Remove(AsNode(impl_->doc), child.node_);
+  impl_->Remove(AsNode(impl_->Tree()), child.Node());
 }
 
-// Encoding: the one the loaded file declared (characters it lacks become character
-// references, which libxml2's writer does by itself), or UTF-8 where it declared none.
-// New elements are indented (libxml2's format output); what was loaded keeps its own
-// white space, since it has text nodes of its own.
 void XmlDocument::Save(const std::filesystem::path& path) const {
-  xmlDoc* doc = impl_->doc;
-  std::string bytes;
-  if (doc->encoding != nullptr && impl_->writesDeclaration) {
-    bytes = Serialize(doc, nullptr, XML_SAVE_FORMAT);
-  }
-  if (bytes.empty()) {
-    bytes = Serialize(doc, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
-    if (impl_->writesDeclaration) bytes.insert(0, PlainDeclaration(doc));
-  }
-  WriteFileAtomically(path, bytes, "No se puede guardar el archivo XML '%s'");
+  const xml::SavedDocument saved = xml::SerializeDocument(impl_->Tree(), impl_->writesDeclaration);
+  WriteFileAtomically(path, saved.bytes, "No se puede guardar el archivo XML '%s'");
 }
 
 }  // namespace tto

@@ -4,8 +4,13 @@
 // hostile input in mind (no external entity or DTD is ever read, no network, bounded
 // entity expansion). Names (elements, attributes, paths) are ASCII; attribute values cross
 // the boundary as program text (Windows-1252).
+//
+// A loaded document is read from a compact tree built straight from the parser's events,
+// which is what the intake needs at the speed of a parse; the first change (or Save) turns
+// it into libxml2's tree, read again from the same bytes, and handles taken before follow.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,13 +27,13 @@ class XmlDocument;
 class XmlNodeList;
 
 // A non-owning handle to an element (or the document node) of one XmlDocument. Valid
-// while its document lives. A default-constructed node is null.
+// while its document lives (a later Load ends it). A default-constructed node is null.
 class XmlNode {
  public:
   XmlNode() = default;
-  bool IsNull() const { return node_ == nullptr; }
-  explicit operator bool() const { return node_ != nullptr; }
-  bool operator==(const XmlNode& other) const { return node_ == other.node_; }
+  bool IsNull() const { return node_ == nullptr && id_ == kNoId; }
+  explicit operator bool() const { return !IsNull(); }
+  bool operator==(const XmlNode& other) const;
 
   std::string Name() const;
   XmlNode ParentNode() const;
@@ -53,30 +58,39 @@ class XmlNode {
   void AppendChild(XmlNode child);
   void RemoveChild(XmlNode child);
 
-  _xmlNode* Raw() const { return node_; }
-
  private:
   friend class XmlDocument;
   friend class XmlNodeList;
+  static constexpr std::uint32_t kNoId = UINT32_MAX;
   XmlNode(XmlDocument* document, _xmlNode* node) : document_(document), node_(node) {}
-  // The named attribute, or the RunError naming element, attribute and line.
-  const _xmlAttr* RequireAttribute(std::string_view name) const;
+  XmlNode(XmlDocument* document, std::uint32_t id) : document_(document), id_(id) {}
+  // Whether the node is read from the loaded document's compact tree (not yet changed).
+  bool InTree() const;
+  // The node in libxml2's tree; a handle into the compact tree follows its document there
+  // once the document has been changed.
+  _xmlNode* Node() const;
+  // The named attribute's value in UTF-8 (kept in storage where it must be assembled), or
+  // the RunError naming element, attribute and line.
+  std::string_view RequireAttribute(std::string_view name, std::string& storage) const;
   XmlDocument* document_ = nullptr;
-  _xmlNode* node_ = nullptr;
+  _xmlNode* node_ = nullptr;  // in libxml2's tree
+  std::uint32_t id_ = kNoId;  // or the element's number in the compact tree
 };
 
 // Elements matching a path, in document order.
 class XmlNodeList {
  public:
   XmlNodeList() = default;
-  std::size_t Count() const { return nodes_.size(); }
+  std::size_t Count() const { return nodes_.size() + ids_.size(); }
   XmlNode Item(std::size_t index) const;  // index < Count()
 
  private:
   friend class XmlNode;
   friend class XmlDocument;
   XmlDocument* document_ = nullptr;
+  // One of the two, as the document stood when the list was made.
   std::vector<_xmlNode*> nodes_;
+  std::vector<std::uint32_t> ids_;
 };
 
 enum class XmlNodeType { Element = 1 };
@@ -88,8 +102,15 @@ class XmlDocument {
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;
 
+  // Two documents made one after the other never share an address, so whoever replaces a
+  // document can tell the new one from the one let go: the storage of a document let go is
+  // released only when the next one is let go.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* pointer) noexcept;
+
   // Reads and parses the whole file. A file that does not parse (or is empty) leaves an
-  // empty document; a path that cannot be read is a RunError naming it.
+  // empty document; a path that cannot be read is a RunError naming it. Keeps the file's
+  // bytes while the document is unchanged, to build libxml2's tree from at the first change.
   void Load(const std::filesystem::path& path);
 
   XmlNodeList SelectNodes(std::string_view path) const;

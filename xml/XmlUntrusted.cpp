@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <libxml/SAX2.h>
-#include <libxml/chvalid.h>
-#include <libxml/entities.h>
-#include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <sys/stat.h>
@@ -17,6 +14,7 @@
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "xml/AttributeEntities.h"
 
 // What a school file can try, and what stops it:
 // - external entities and an external DTD (file or network): the process-wide entity
@@ -37,17 +35,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Room enough for any school file that really uses entities in attribute values, and far
-// below what would hurt: expansion stops there and the document does not parse.
-constexpr std::size_t kExpansionBudget = 1 << 20;
-// References nested deeper than this are a loop or an attack.
-constexpr int kMaxEntityDepth = 16;
-
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
   return nullptr;
 }
 
 void IgnoreMessage(void*, const char*, ...) {}
+
+}  // namespace
 
 void PrepareLibrary() {
   static std::once_flag once;
@@ -58,6 +52,8 @@ void PrepareLibrary() {
     xmlThrDefSetGenericErrorFunc(nullptr, IgnoreMessage);
   });
 }
+
+namespace {
 
 [[noreturn]] void FailToRead(const fs::path& path, const char* reason) {
   throw RunError("No se puede leer el archivo XML '" + PathToAnsi(path) + "': " + reason);
@@ -78,126 +74,11 @@ const char* ReasonOf(int error) {
   }
 }
 
-// Appends a code point as UTF-8.
-void AppendUtf8(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Expands the internal entities of attribute values as the XML rules say (character
-// references, predefined and internal general entities, white space turned into blanks),
-// within one budget for the whole document. External and unparsed entities are never
-// expanded: their references fail the document.
-class AttributeEntityExpander {
- public:
-  explicit AttributeEntityExpander(xmlDoc* doc) : doc_(doc) {}
-
-  bool AppendReference(std::string& out, std::string_view name, int depth) {
-    if (depth > kMaxEntityDepth) return false;
-    if (!name.empty() && name[0] == '#') return AppendCharacter(out, name.substr(1));
-    const std::string key(name);
-    const xmlEntity* entity = xmlGetDocEntity(doc_, reinterpret_cast<const xmlChar*>(key.c_str()));
-    if (entity == nullptr || entity->content == nullptr) return false;
-    const auto* content = reinterpret_cast<const char*>(entity->content);
-    switch (entity->etype) {
-      case XML_INTERNAL_PREDEFINED_ENTITY:
-        return Append(out, content);
-      case XML_INTERNAL_GENERAL_ENTITY:
-        return AppendReplacementText(out, content, depth + 1);
-      default:
-        return false;
-    }
-  }
-
- private:
-  bool Append(std::string& out, std::string_view text) {
-    if (text.size() > budget_) return false;
-    budget_ -= text.size();
-    out += text;
-    return true;
-  }
-
-  bool AppendCharacter(std::string& out, std::string_view digits) {
-    int base = 10;
-    if (!digits.empty() && digits[0] == 'x') {
-      base = 16;
-      digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.size() > 8) return false;
-    unsigned long cp = 0;
-    for (char c : digits) {
-      int value = -1;
-      if (c >= '0' && c <= '9') value = c - '0';
-      if (base == 16 && c >= 'a' && c <= 'f') value = c - 'a' + 10;
-      if (base == 16 && c >= 'A' && c <= 'F') value = c - 'A' + 10;
-      if (value < 0) return false;
-      cp = cp * static_cast<unsigned long>(base) + static_cast<unsigned long>(value);
-    }
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || !xmlIsCharQ(cp)) {
-      return false;
-    }
-    std::string encoded;
-    AppendUtf8(encoded, cp);
-    return Append(out, encoded);
-  }
-
-  bool AppendReplacementText(std::string& out, std::string_view text, int depth) {
-    while (!text.empty()) {
-      const std::size_t amp = text.find('&');
-      std::string plain(text.substr(0, amp));
-      for (char& c : plain) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-      }
-      if (!Append(out, plain)) return false;
-      if (amp == std::string_view::npos) break;
-      const std::size_t semicolon = text.find(';', amp);
-      if (semicolon == std::string_view::npos) return false;
-      if (!AppendReference(out, text.substr(amp + 1, semicolon - amp - 1), depth)) return false;
-      text.remove_prefix(semicolon + 1);
-    }
-    return true;
-  }
-
-  xmlDoc* doc_;
-  std::size_t budget_ = kExpansionBudget;
-};
-
-bool DeclaresEntities(const xmlDoc* doc) {
-  const xmlDtd* subset = doc->intSubset;
-  return subset != nullptr && subset->entities != nullptr &&
-         xmlHashSize(static_cast<xmlHashTablePtr>(subset->entities)) > 0;
-}
-
 // Replaces the reference nodes in one attribute's value by the plain text they stand for.
 bool ResolveAttribute(xmlAttr* attribute, AttributeEntityExpander& expander) {
-  bool hasReference = false;
-  for (const xmlNode* child = attribute->children; child != nullptr; child = child->next) {
-    hasReference = hasReference || child->type == XML_ENTITY_REF_NODE;
-  }
-  if (!hasReference) return true;
+  if (!HoldsReference(attribute->children)) return true;
   std::string value;
-  for (const xmlNode* child = attribute->children; child != nullptr; child = child->next) {
-    if (child->type == XML_TEXT_NODE && child->content != nullptr) {
-      value += reinterpret_cast<const char*>(child->content);
-    } else if (child->type == XML_ENTITY_REF_NODE) {
-      if (!expander.AppendReference(value, reinterpret_cast<const char*>(child->name), 0)) {
-        return false;
-      }
-    }
-  }
+  if (!AppendValue(attribute->children, &expander, value)) return false;
   xmlFreeNodeList(attribute->children);
   xmlNode* text = xmlNewDocText(attribute->doc, reinterpret_cast<const xmlChar*>(value.c_str()));
   attribute->children = text;
@@ -246,10 +127,6 @@ void StartElementKeepingLine(void* context, const xmlChar* localName, const xmlC
   }
 }
 
-struct ParserContextFree {
-  void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-
 }  // namespace
 
 long LineOf(const xmlNode* element) {
@@ -294,12 +171,11 @@ std::string ReadWholeFile(const fs::path& path) {
 DocPtr ParseUntrusted(std::string_view bytes) {
   PrepareLibrary();
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
-  const std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+  const ParserContextPtr context(xmlNewParserCtxt());
   if (context == nullptr || context->sax == nullptr) return nullptr;
   context->sax->startElementNs = StartElementKeepingLine;
-  constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   DocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                               nullptr, kOptions));
+                               nullptr, kParseOptions));
   if (doc == nullptr || !ResolveAttributeEntities(doc.get())) return nullptr;
   return doc;
 }

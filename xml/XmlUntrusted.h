@@ -3,6 +3,7 @@
 // Reading a school file that may be hostile: the one place where libxml2's parser is
 // configured. Private to the XML document service.
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <filesystem>
@@ -16,6 +17,19 @@ struct DocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+struct ParserContextFree {
+  void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
+
+// How every school file is parsed: no network, no messages; nothing else of libxml2's
+// options (entities are not substituted, no DTD is loaded, no limit is lifted).
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// Sets up libxml2 once for the process: external entities are refused whoever asks, and
+// its messages go nowhere. Called before every parse.
+void PrepareLibrary();
 
 // The line where an element of a parsed document starts (0 for created elements).
 long LineOf(const xmlNode* element);
