@@ -1,8 +1,8 @@
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "base/AnsiText.h"
 #include "return/ReturnRun.h"
 #include "return/SolutionLookups.h"
 
@@ -12,54 +12,52 @@ namespace {
 
 // Velmora numbers the days from Monday = 1; the result file names them by their Spanish
 // initials. Any other number has no letter.
-std::string DayLetter(int dia) {
-  static constexpr std::array<const char*, 7> kLetters = {"L", "M", "X", "J", "V", "S", "D"};
+std::string_view DayLetter(int dia) {
+  static constexpr std::array<std::string_view, 7> kLetters = {"L", "M", "X", "J", "V", "S", "D"};
   if (dia < 1 || dia > 7) return {};
   return kLetters[static_cast<std::size_t>(dia - 1)];
 }
 
 // What one solution row becomes. Built afresh for every row, so nothing of a row that was
-// left out reaches the next one.
+// left out reaches the next one. The texts are the row's own or the lookups', which outlive
+// the row.
 struct Actividad {
-  std::string tipo;
-  std::string codigoProfesor;
-  std::string codigoGrupo;
-  std::string codigoMateria;
-  std::string codigoAula;
-  std::string dia;
-  std::string horaInicio;
-  std::string horaFin;
+  std::string_view tipo;
+  std::string_view codigoProfesor;
+  std::string_view codigoGrupo;
+  std::string_view codigoMateria;
+  std::string_view codigoAula;
+  std::string_view dia;
+  std::string_view horaInicio;
+  std::string_view horaFin;
 };
 
-void AppendActividad(XmlDocument& document, XmlNode horario, ActivityPass pass,
+constexpr std::string_view kLessonAttributes[] = {"tipo",          "codigoProfesor", "codigoGrupo",
+                                                  "codigoMateria", "codigoAula",     "dia",
+                                                  "HoraInicio",    "HoraFin"};
+// The result format names a task's room codigAula, without the "o"; readers of result
+// files expect exactly that.
+constexpr std::string_view kTaskAttributes[] = {"tipo",          "codigoProfesor", "codigoGrupo",
+                                                "codigoMateria", "codigAula",      "dia",
+                                                "HoraInicio",    "HoraFin"};
+
+void AppendActividad(XmlStreamWriter& horario, const XmlElementShape& shape,
                      const Actividad& actividad) {
-  XmlNode element = document.CreateElement("actividad");
-  element.SetAttribute("tipo", actividad.tipo);
-  element.SetAttribute("codigoProfesor", actividad.codigoProfesor);
-  element.SetAttribute("codigoGrupo", actividad.codigoGrupo);
-  element.SetAttribute("codigoMateria", actividad.codigoMateria);
-  // The result format names a task's room codigAula, without the "o"; readers of
-  // result files expect exactly that.
-  element.SetAttribute(pass == ActivityPass::Lessons ? "codigoAula" : "codigAula",
-                       actividad.codigoAula);
-  element.SetAttribute("dia", actividad.dia);
-  element.SetAttribute("HoraInicio", actividad.horaInicio);
-  element.SetAttribute("HoraFin", actividad.horaFin);
-  horario.AppendChild(element);
+  const std::string_view values[] = {actividad.tipo,        actividad.codigoProfesor,
+                                     actividad.codigoGrupo, actividad.codigoMateria,
+                                     actividad.codigoAula,  actividad.dia,
+                                     actividad.horaInicio,  actividad.horaFin};
+  horario.AppendElement(shape, values);
 }
 
 }  // namespace
 
-void EscribirActividades(RunState& state, ActivityPass pass, XmlNode horario) {
-  SolutionLookups lookups(state);
-  EscribirActividades(state, pass, horario, lookups);
-}
-
-void EscribirActividades(RunState& state, ActivityPass pass, XmlNode horario,
+void EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWriter& horario,
                          SolutionLookups& lookups) {
   Table& soluc = state.wwTableSoluc;
-  XmlDocument& document = *state.DocXML;
   const bool lessons = pass == ActivityPass::Lessons;
+  const XmlElementShape shape("actividad", lessons ? kLessonAttributes : kTaskAttributes);
+  const bool byNumbers = SlotLookup::ByNumbers(soluc);
 
   // Fields are read in the order the row needs them, so a SOLUC lacking a field (or holding
   // a day or slot that is not a number) fails only once a row of the pass reaches it.
@@ -70,7 +68,9 @@ void EscribirActividades(RunState& state, ActivityPass pass, XmlNode horario,
     if ((asig == tarea) == lessons) continue;
 
     const int dia = soluc.Integer("DIA");
-    if (dia == 0 || soluc.Float("HORA") == 0.0) continue;  // not placed in the timetable
+    if (dia == 0) continue;  // not placed in the timetable
+    const double hora = soluc.Float("HORA");
+    if (hora == 0.0) continue;
 
     Actividad actividad;
     actividad.dia = DayLetter(dia);
@@ -97,16 +97,13 @@ void EscribirActividades(RunState& state, ActivityPass pass, XmlNode horario,
       actividad.codigoAula = (*aula)[0];
     }
 
-    // The slot key is the day's text followed by the slot's text, as DIASHORAST writes
-    // DIHO; day 11 slot 1 and day 1 slot 11 therefore share the key 111.
-    const std::string diho =
-        TrimAttributeText(soluc.Text("DIA")) + TrimAttributeText(soluc.Text("HORA"));
-    const std::vector<std::string>* tramo = lookups.tramos.Find(diho);
+    const std::vector<std::string>* tramo =
+        byNumbers ? lookups.slots.Find(soluc, soluc.Float("DIA"), hora) : lookups.slots.Find(soluc);
     if (tramo == nullptr) continue;
     actividad.horaInicio = (*tramo)[0];
     actividad.horaFin = (*tramo)[1];
 
-    AppendActividad(document, horario, pass, actividad);
+    AppendActividad(horario, shape, actividad);
   }
 }
 

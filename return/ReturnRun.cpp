@@ -2,7 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "base/AnsiText.h"
@@ -14,7 +14,8 @@
 #include "dbase/Table.h"
 #include "return/SolutionLookups.h"
 #include "winrules/RegionalSettings.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlDocumentFrame.h"
+#include "xml/XmlStreamWriter.h"
 
 namespace tto {
 
@@ -30,27 +31,25 @@ struct CentroHeader {
   std::string version;
 };
 
-RunError NoCentroRoot(const XmlDocument& document, const std::string& schoolFile) {
+RunError NoCentroRoot(const XmlDocumentFrame& school, const std::string& schoolFile) {
   const std::string file = PathToAnsi(schoolFile);
-  const XmlNode root = document.DocumentElement();
-  if (root.IsNull()) {
+  if (!school.HasRoot()) {
     return RunError("El archivo XML " + file +
                     " est\xE1 vac\xEDo o no es un documento XML v\xE1lido: falta el elemento "
                     "ra\xEDz Centro");
   }
-  return RunError("El elemento ra\xEDz del archivo XML " + file + " es " + root.Name() +
+  return RunError("El elemento ra\xEDz del archivo XML " + file + " es " + school.RootName() +
                   ", no Centro");
 }
 
-CentroHeader ReadHeader(const XmlDocument& document, const std::string& schoolFile) {
-  const XmlNodeList roots = document.SelectNodes("/Centro");
-  if (roots.Count() == 0) throw NoCentroRoot(document, schoolFile);
-  const XmlNode centro = roots.Item(0);
+// The root must be Centro, named exactly so ("/Centro" selects nothing else).
+CentroHeader ReadHeader(const XmlDocumentFrame& school, const std::string& schoolFile) {
+  if (!school.HasRoot() || school.RootName() != "Centro") throw NoCentroRoot(school, schoolFile);
   CentroHeader header;
-  header.codigo = centro.AttributeText("Codigo");
-  header.nombre = centro.AttributeText("Nombre");
-  header.cursoEscolar = centro.AttributeText("CursoEscolar");
-  header.version = centro.AttributeText("Version");
+  header.codigo = school.RootAttributeText("Codigo");
+  header.nombre = school.RootAttributeText("Nombre");
+  header.cursoEscolar = school.RootAttributeText("CursoEscolar");
+  header.version = school.RootAttributeText("Version");
   return header;
 }
 
@@ -74,26 +73,13 @@ std::filesystem::path ResultFilePath(const std::string& schoolFile) {
   return school.parent_path() / (kResultPrefix + school.filename().string());
 }
 
-// Replaces the school file's root by a new Centro that keeps only the school's identity and
-// carries an empty horario; answers that horario.
-XmlNode ReplaceRoot(XmlDocument& document, const CentroHeader& header) {
-  document.RemoveChild(document.DocumentElement().SelectSingleNode("/Centro"));
-
-  XmlNode centro = document.CreateElement("Centro");
-  centro.SetAttribute("Codigo", header.codigo);
-  centro.SetAttribute("Nombre", header.nombre);
-  centro.SetAttribute("CursoEscolar", header.cursoEscolar);
-  centro.SetAttribute("FechaExportacion", FechaExportacion());
-  centro.SetAttribute("Version", header.version);
-  document.AppendChild(centro);
-
-  XmlNode horario = document.CreateNode(XmlNodeType::Element, "horario", "");
-  document.SelectSingleNode("/Centro").AppendChild(horario);
-  return document.SelectSingleNode("/Centro/horario");
-}
-
+// The result file: the school file with its root replaced by a new Centro that keeps only
+// the school's identity and carries horario, written as it is produced into a temporary
+// file that only a completed run renames into place, so an error leaves an earlier result
+// file intact and memory stays flat whatever the size of SOLUC.
 void WriteResultFile(RunState& state) {
   const std::filesystem::path exchange = state.exchange.Resolve();
+  std::optional<XmlStreamWriter> result;
   {
     // Velmora must find every table free again once the run is over, error or not.
     OpenTable soluc(state.wwTableSoluc, exchange);
@@ -104,16 +90,26 @@ void WriteResultFile(RunState& state) {
     OpenTable tramos(state.wwTableTramos, exchange);
     OpenTable asig(state.wwTableAsig, exchange);  // nothing is read; held like the others
 
-    state.DocXML = std::make_unique<XmlDocument>();
-    XmlDocument& document = *state.DocXML;
-    document.Load(state.FicheroXML);
+    // The return reads the school file's frame, never its tree; an earlier run's document
+    // is let go rather than kept beside a result that never becomes one.
+    state.DocXML.reset();
+    const XmlDocumentFrame school = XmlDocumentFrame::Read(state.FicheroXML);
+    const CentroHeader header = ReadHeader(school, state.FicheroXML);
 
-    const CentroHeader header = ReadHeader(document, state.FicheroXML);
-    const XmlNode horario = ReplaceRoot(document, header);
+    result.emplace(school, ResultFilePath(state.FicheroXML),
+                   "No se puede guardar el archivo XML '%s'");
+    const std::string fecha = FechaExportacion();
+    const XmlAttribute centro[] = {{"Codigo", header.codigo},
+                                   {"Nombre", header.nombre},
+                                   {"CursoEscolar", header.cursoEscolar},
+                                   {"FechaExportacion", fecha},
+                                   {"Version", header.version}};
+    result->StartElement("Centro", centro);
+    result->StartElement("horario", {});
 
     SolutionLookups lookups(state);
-    EscribirActividades(state, ActivityPass::Lessons, horario, lookups);
-    EscribirActividades(state, ActivityPass::Tasks, horario, lookups);
+    EscribirActividades(state, ActivityPass::Lessons, *result, lookups);
+    EscribirActividades(state, ActivityPass::Tasks, *result, lookups);
 
     soluc.Close();
     grupos.Close();
@@ -123,8 +119,7 @@ void WriteResultFile(RunState& state) {
     tramos.Close();
     asig.Close();
   }
-  // Saving goes through a temporary file, so a failure leaves an earlier result intact.
-  state.DocXML->Save(ResultFilePath(state.FicheroXML));
+  result->Commit();
 }
 
 }  // namespace

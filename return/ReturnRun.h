@@ -3,7 +3,7 @@
 #include "core/RunOutcome.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlStreamWriter.h"
 
 namespace tto {
 
@@ -15,13 +15,10 @@ RunOutcome BImportarClick(RunState& state, Shell& shell);
 
 enum class ActivityPass { Lessons, Tasks };
 
-// Appends one actividad element under horario for every row of SOLUC of the pass that
-// resolves through the working tables (all seven tables open).
-void EscribirActividades(RunState& state, ActivityPass pass, XmlNode horario);
-
-// The same with the run's lookups, so that the two passes of one run read each working
-// table once between them.
-void EscribirActividades(RunState& state, ActivityPass pass, XmlNode horario,
+// Writes one actividad element into horario, the element open in the result file, for
+// every row of SOLUC of the pass that resolves through the working tables (all seven
+// tables open). The run's lookups serve both passes, so each working table is read once.
+void EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWriter& horario,
                          SolutionLookups& lookups);
 
 }  // namespace tto

@@ -1,0 +1,76 @@
+#include "xml/XmlDocumentFrame.h"
+
+#include <utility>
+
+#include "base/AnsiText.h"
+#include "base/RunError.h"
+#include "xml/XmlDocumentFrameImpl.h"
+#include "xml/XmlEvents.h"
+#include "xml/XmlNames.h"
+
+namespace tto {
+namespace {
+
+// Keeps the root element's name and attributes and lets every other element pass.
+class RootCatcher final : public xml::ElementSink {
+ public:
+  explicit RootCatcher(XmlDocumentFrame::Impl& frame) : frame_(frame) {}
+
+  void StartElement(std::string_view name, long line,
+                    std::span<const xml::AttributeEvent> attributes) override {
+    if (depth_++ != 0) return;
+    frame_.hasRoot = true;
+    frame_.rootName = name;
+    frame_.rootLine = line;
+    for (const xml::AttributeEvent& attribute : attributes) {
+      frame_.rootAttributes.emplace_back(attribute.name, attribute.value);
+    }
+  }
+  void EndElement() override { --depth_; }
+
+ private:
+  XmlDocumentFrame::Impl& frame_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+XmlDocumentFrame::XmlDocumentFrame(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+XmlDocumentFrame::~XmlDocumentFrame() = default;
+XmlDocumentFrame::XmlDocumentFrame(XmlDocumentFrame&&) noexcept = default;
+XmlDocumentFrame& XmlDocumentFrame::operator=(XmlDocumentFrame&&) noexcept = default;
+
+XmlDocumentFrame XmlDocumentFrame::Read(const std::filesystem::path& path) {
+  auto impl = std::make_unique<Impl>();
+  {
+    const std::string bytes = xml::ReadWholeFile(path);
+    RootCatcher catcher(*impl);
+    impl->outside = xml::ParseUntrustedEvents(bytes, catcher);
+    impl->writesDeclaration = impl->outside == nullptr || xml::StartsWithDeclaration(bytes);
+  }
+  if (impl->outside == nullptr) {
+    // Not a document: nothing of what the events gave counts.
+    auto empty = std::make_unique<Impl>();
+    empty->outside.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+    if (empty->outside == nullptr) throw RunError("No se puede crear el documento XML");
+    return XmlDocumentFrame(std::move(empty));
+  }
+  return XmlDocumentFrame(std::move(impl));
+}
+
+bool XmlDocumentFrame::HasRoot() const {
+  return impl_->hasRoot;
+}
+
+std::string XmlDocumentFrame::RootName() const {
+  return Utf8ToAnsi(impl_->rootName);
+}
+
+std::string XmlDocumentFrame::RootAttributeText(std::string_view name) const {
+  for (const auto& [attribute, value] : impl_->rootAttributes) {
+    if (attribute == name) return TrimAttributeText(Utf8ToAnsi(value));
+  }
+  throw xml::MissingAttribute(name, RootName(), impl_->rootLine);
+}
+
+}  // namespace tto
