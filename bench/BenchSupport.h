@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,22 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The process's peak resident memory (VmHWM) since the last ResetPeakMemory, in bytes: what
+// one run costs at its worst, whatever the benchmark did before it. Linux only.
+inline double PeakMemoryBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) * 1024.0;
+  }
+  return 0;
+}
+
+// Lowers the peak to what the process holds now (the kernel's clear_refs, value 5).
+inline void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // A shell that always picks the same school file and remembers the last message.
 class QuietShell : public Shell {

@@ -1,7 +1,9 @@
 // The whole intake run on a generated school file of a large school federation: thousands
 // of groups and tens of thousands of subject elements. Every builder's work should grow
 // with the file, not with groups times subjects: doubling the file should roughly double
-// the time.
+// the time. Reported per megabyte of school file: the time (ms_per_MB) and the process's
+// peak memory during the runs over the file's size (peak_bytes_per_file_byte); 5000 groups
+// make a school file of about 3.5 MB.
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +106,7 @@ void BM_Intake(benchmark::State& benchState) {
   tto::RunState state;
   state.exchange = tto::ExchangeFolder(exchange);
   QuietShell shell(school.string());
+  tto::bench::ResetPeakMemory();
   for (auto _ : benchState) {
     tto::BExportarClick(state, shell);
     if (shell.last != tto::messages::kProcesoFinalizado) {
@@ -113,14 +116,19 @@ void BM_Intake(benchmark::State& benchState) {
   }
   benchState.counters["groups"] = groups;
   benchState.counters["subjects"] = groups * kSubjectsPerGroup;
-  benchState.counters["file_MB"] =
-      static_cast<double>(std::filesystem::file_size(school)) / (1024.0 * 1024.0);
+  const double fileBytes = static_cast<double>(std::filesystem::file_size(school));
+  benchState.counters["file_MB"] = fileBytes / (1024.0 * 1024.0);
+  benchState.counters["ms_per_MB"] = benchmark::Counter(
+      fileBytes / (1024.0 * 1024.0) * 1e-3,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  benchState.counters["peak_bytes_per_file_byte"] = tto::bench::PeakMemoryBytes() / fileBytes;
   benchState.SetComplexityN(groups * kSubjectsPerGroup);
 }
 
 BENCHMARK(BM_Intake)
     ->Arg(2000)
     ->Arg(4000)
+    ->Arg(5000)
     ->Arg(8000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);

@@ -1,7 +1,10 @@
 // Times one return run (BImportarClick from the click to the saved result file) on a
 // solution of 100,000 and 1,000,000 rows, and on 100,000 rows with working tables ten
 // times larger: the run must grow with the solution's rows, not with rows x table size.
-// The tables are built once per shape in a temporary folder.
+// The tables are built once per shape in a temporary folder. Reported per row: the time
+// (us_per_row) and the memory the run adds at its peak over what the process held before
+// it (peak_bytes_per_row); peak_MB is the whole process's peak during the runs, which must
+// stay flat as the rows grow.
 
 #include <benchmark/benchmark.h>
 
@@ -120,6 +123,8 @@ void BM_Return(benchmark::State& benchState) {
   const std::int64_t rows = benchState.range(0);
   const int scale = static_cast<int>(benchState.range(1));
   Fixture& fixture = FixtureFor(rows, scale);
+  tto::bench::ResetPeakMemory();
+  const double before = tto::bench::PeakMemoryBytes();
   for (auto _ : benchState) {
     tto::RunState state;
     state.exchange = tto::ExchangeFolder(fixture.exchange());
@@ -130,8 +135,14 @@ void BM_Return(benchmark::State& benchState) {
       break;
     }
   }
+  const double peak = tto::bench::PeakMemoryBytes();
   benchState.SetItemsProcessed(benchState.iterations() * rows);
   benchState.counters["rows"] = static_cast<double>(rows);
+  benchState.counters["us_per_row"] = benchmark::Counter(
+      static_cast<double>(rows) * 1e-6,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  benchState.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+  benchState.counters["peak_bytes_per_row"] = (peak - before) / static_cast<double>(rows);
 }
 
 BENCHMARK(BM_Return)
