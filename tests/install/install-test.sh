@@ -62,6 +62,8 @@ trap 'rm -rf "$work"' EXIT
 # expected_files: the paths, relative to the prefix, that an install must produce.
 expected_files() {
   echo bin/transtarvos
+  echo "share/$app_id/bridge/win32/TransTarvosOrdalis.exe"
+  echo "share/$app_id/bridge/win64/TransTarvosOrdalis.exe"
   if [ "$gui" = ON ]; then
     echo bin/TransTarvosOrdalis
     echo "share/applications/$app_id.desktop"
