@@ -21,6 +21,7 @@
 #include "base/AnsiText.h"
 #include "core/RunGuard.h"
 #include "intake/IntakeRun.h"
+#include "os/FileNames.h"
 #include "return/ReturnRun.h"
 #include "winrules/Conversions.h"
 #include "winrules/IniFile.h"
@@ -79,7 +80,10 @@ void Describe(QWidget* widget, const QString& name, const QString& description) 
 
 }  // namespace
 
-TMForm::TMForm(Options options) : programFolder_(std::move(options.programFolder)) {
+TMForm::TMForm(Options options)
+    : programFolder_(options.bridge.programFolder.value_or(std::move(options.programFolder))),
+      bridge_(std::move(options.bridge)) {
+  if (bridge_.exchange) state_.exchange = ExchangeFolder(*bridge_.exchange);
   if (options.shell != nullptr) {
     shell_ = options.shell;
   } else {
@@ -200,7 +204,13 @@ void TMForm::FormCreate(const QStringList& parameters) {
 void TMForm::EnterHostedMode(const QString& modeWord, std::uint32_t handle) {
   hostHandle_ = handle;
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-  embedding_ = HostEmbedding::Embed(*this, handle, [this] { HostGone(); });
+  if (!bridge_.handleSeen) {
+    embedding_ = HostEmbedding::Embed(*this, handle, {}, [this] { HostGone(); });
+  } else if (bridge_.xWindow != 0) {
+    // The handle is Velmora's Windows handle; the bridge has found its X window.
+    embedding_ = HostEmbedding::Embed(*this, bridge_.xWindow, {bridge_.offset, bridge_.frame},
+                                      [this] { HostGone(); });
+  }
   if (embedding_) {
     if (ownShell_) ownShell_->SetHostWindow(embedding_->Host());
   } else {
@@ -239,9 +249,14 @@ void TMForm::FormClose() {
   // A settings file that cannot be written is reported; the window still closes, since
   // nothing the person could do here would mend it.
   RunReportingErrors(*shell_, [&] {
-    WriteIniInteger(programFolder_ / kSettingsFileName, kSettingsSection, kSettingsKey,
+    WriteIniInteger(ProgramFile(kSettingsFileName), kSettingsSection, kSettingsKey,
                     state_.ResultadoTransformacion);
   });
+}
+
+std::filesystem::path TMForm::ProgramFile(const char* name) const {
+  std::filesystem::path found = FindFileIgnoringCase(programFolder_, name);
+  return found.empty() ? programFolder_ / name : found;
 }
 
 void TMForm::HostGone() {
@@ -254,7 +269,7 @@ void TMForm::Button1Click() {
 }
 
 void TMForm::ShowHelp(std::optional<int> context) {
-  if (auto problem = OpenHelp(programFolder_ / kHelpFileName, context)) {
+  if (auto problem = OpenHelp(ProgramFile(kHelpFileName), context)) {
     shell_->ShowMessage(*problem, MessageKind::Warning);
   }
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "app/BridgeCall.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
 
@@ -37,6 +38,9 @@ class TMForm : public QWidget {
     std::filesystem::path programFolder;
     // Replaces the window's own dialogs and message boxes (tests); the window's own when null.
     Shell* shell = nullptr;
+    // Started by Velmora under Wine through the bridge: its folder replaces programFolder,
+    // its C:\ZTEMP is the exchange folder, and its host window replaces the handle's.
+    BridgeCall bridge = {};
   };
 
   static constexpr int kClientWidth = 632;
@@ -80,7 +84,11 @@ class TMForm : public QWidget {
   void ShowHelp(std::optional<int> context);
   void HostGone();
 
+  // The file name in the program folder, found whatever its case, as Windows finds it.
+  std::filesystem::path ProgramFile(const char* name) const;
+
   std::filesystem::path programFolder_;
+  BridgeCall bridge_;
   RunState state_;
   std::unique_ptr<QtShell> ownShell_;
   Shell* shell_ = nullptr;

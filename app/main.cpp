@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   // For the documentation, the window can save a picture of itself and end.
   const QString screenshot = tto::app::ScreenshotRequest();
 
-  tto::app::TMForm form({parameters, tto::app::TMForm::ExecutableFolder(), nullptr});
+  tto::app::TMForm form({parameters, tto::app::TMForm::ExecutableFolder(), nullptr,
+                         tto::app::TakeBridgeCall(parameters)});
   QObject::connect(
       &form, &tto::app::TMForm::Closed, &app, [] { QCoreApplication::exit(0); },
       Qt::QueuedConnection);
