@@ -12,6 +12,7 @@ Command CommandNamed(const std::string& word) {
   if (word == "intake") return Command::Intake;
   if (word == "return") return Command::Return;
   if (word == "dump") return Command::Dump;
+  if (word == "install-bridge") return Command::InstallBridge;
   throw UsageError("unknown command '" + word + "'");
 }
 
@@ -53,8 +54,12 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     invocation.exchange = value;
   }
 
-  const char* what =
-      invocation.command == Command::Dump ? "a table name or .DBF file" : "the school file";
+  if (invocation.command == Command::InstallBridge && invocation.exchange) {
+    throw UsageError("--exchange does not apply to install-bridge");
+  }
+  const char* what = invocation.command == Command::Dump            ? "a table name or .DBF file"
+                     : invocation.command == Command::InstallBridge ? "Velmora's folder"
+                                                                    : "the school file";
   if (operands.empty()) throw UsageError(std::string("missing ") + what);
   if (operands.size() > 1) throw UsageError("unexpected argument '" + operands[1] + "'");
   if (operands[0].empty()) throw UsageError(std::string("empty name for ") + what);
@@ -73,6 +78,10 @@ std::string HelpText() {
          "      print a table: its fields (name, type, width, decimals), then its rows;\n"
          "      TABLE is a table of the exchange folder (PROFT, soluc, ...), FILE a path\n"
          "      to a .DBF file\n"
+         "  transtarvos install-bridge FOLDER\n"
+         "      put the bridge TransTarvosOrdalis.exe into Velmora's folder in a Wine prefix,\n"
+         "      so that Velmora under Wine opens this window; FOLDER is a Unix path inside\n"
+         "      the prefix, or a Windows path (C:\\Velmora) of $WINEPREFIX (~/.wine)\n"
          "  transtarvos --help | --version\n"
          "\n"
          "Options:\n"

@@ -8,14 +8,15 @@
 
 namespace tto::cli {
 
-enum class Command { Intake, Return, Dump, Help, Version };
+enum class Command { Intake, Return, Dump, InstallBridge, Help, Version };
 
 // One call of `transtarvos`, as its arguments give it.
 struct Invocation {
   Command command = Command::Help;
   // --exchange DIR: the exchange folder instead of Wine's C:\ZTEMP.
   std::optional<std::filesystem::path> exchange;
-  // The school file (intake, return) or the table name or .DBF path (dump).
+  // The school file (intake, return), the table name or .DBF path (dump), or Velmora's
+  // folder (install-bridge).
   std::string operand;
 };
 

@@ -7,6 +7,7 @@
 #include "cli/CliShell.h"
 #include "cli/CommandLine.h"
 #include "cli/Dump.h"
+#include "cli/InstallBridge.h"
 #include "core/RunState.h"
 #include "intake/IntakeRun.h"
 #include "return/ReturnRun.h"
@@ -26,6 +27,8 @@ int Run(const tto::cli::Invocation& invocation) {
       return tto::cli::kExitCompleted;
     case Command::Dump:
       return tto::cli::RunDump(invocation, std::cout, std::cerr);
+    case Command::InstallBridge:
+      return tto::cli::RunInstallBridge(invocation.operand, std::cout, std::cerr);
     case Command::Intake:
     case Command::Return:
       break;
