@@ -240,3 +240,15 @@ cancel_dialog() {
   wait_for "$patience" no_shown_window "$dialog_title" || fail "the file dialog stays after Escape"
   echo "   file dialog cancelled"
 }
+
+# panel_of WINDOW PANEL: the id of a shown panel of the main window.
+panel_of() {
+  local id
+  id=$(child_id "$1" "$2") && viewable "$id" && echo "$id"
+}
+# click_button WINDOW PANEL: clicks the run button of the panel (BExportar in Draw3D2,
+# BImportar in Draw3D3: 89x25 at 96,120 of its panel).
+click_button() {
+  wait_for "$patience" panel_of "$1" "$2" || fail "no $2 shown in the window"
+  click_at "$(panel_of "$1" "$2")" $((96 + 44)) $((120 + 12))
+}

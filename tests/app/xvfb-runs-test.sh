@@ -41,18 +41,6 @@ start_accessibility_bus
 reminder=$'Deberá Abrir el fichero XML de ORDALIS,\ndesde el cual realizó la Importación a Velmora'
 tables=(ASIGNOMT PROFT AULAT GRUPOST DIASHORAST COUNTSES ASIGT)
 
-# panel_of WINDOW PANEL: the id of a shown panel of the main window.
-panel_of() {
-  local id
-  id=$(child_id "$1" "$2") && viewable "$id" && echo "$id"
-}
-# click_button WINDOW PANEL: clicks the run button of the panel (BExportar in Draw3D2,
-# BImportar in Draw3D3: 89x25 at 96,120 of its panel).
-click_button() {
-  wait_for "$patience" panel_of "$1" "$2" || fail "no $2 shown in the window"
-  click_at "$(panel_of "$1" "$2")" $((96 + 44)) $((120 + 12))
-}
-
 rows_of() { "$transtarvos" dump --exchange "$1" "$2" | tail -n +2 | wc -l; }
 without_date() { sed -E 's/ FechaExportacion="[^"]*"//' "$1"; }
 activities_in() { grep -o '<actividad[ />]' "$1" | wc -l; }
