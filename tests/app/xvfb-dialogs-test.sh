@@ -11,6 +11,7 @@
 #   3. The program starts again at a scale factor of 2: the dialog opens in the folder of
 #      the school file of the first start, remembered in the configuration folder, and
 #      fits on the screen, its buttons within reach.
+#   4. With a regional language set (German), Qt's texts follow it.
 #   xvfb-dialogs-test.sh PROGRAM HOST_WINDOW_PROGRAM
 set -euo pipefail
 
@@ -87,6 +88,24 @@ height=$(xwininfo -id "$dialog" | awk '/^ +Height:/ {print $2}')
 [ "$top" -ge 0 ] && [ $((top + height)) -le "$screen_height" ] ||
   fail "the dialog reaches from $top to $((top + height)), beyond the screen's $screen_height"
 echo "   starts in $work/ordalis; $height pixels high from $top, within the screen"
+cancel_dialog
+accept_message "No existe archivo"
+focus_window "$window"
+xdotool key alt+s
+wait_for "$patience" program_ended || fail "Alt+S did not end the program"
+
+echo "4. a regional language of its own: Qt's texts follow it"
+LANG=de_DE.UTF-8 start_program
+wait_for "$patience" shown_window "$caption" || fail "the window did not appear"
+window=$(shown_window "$caption")
+focus_window "$window"
+xdotool key Return
+wait_for "$patience" shown_window "$dialog_title" || fail "Enter opened no file dialog"
+for part in "label|Suchen in:" "label|Dateiname:" "push button|Öffnen" "push button|Abbrechen"; do
+  wait_for "$patience" has_accessible "${part%%|*}" "${part#*|}" ||
+    fail "the dialog has no ${part%%|*} \"${part#*|}\":"$'\n'"$(accessible_tree)"
+done
+echo "   Suchen in, Dateiname, Öffnen, Abbrechen"
 cancel_dialog
 accept_message "No existe archivo"
 focus_window "$window"
