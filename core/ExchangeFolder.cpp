@@ -1,11 +1,11 @@
 #include "core/ExchangeFolder.h"
 
 #include <cstdlib>
-#include <system_error>
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "dbase/Table.h"
+#include "os/FileError.h"
 #include "os/FileNames.h"
 
 namespace tto {
@@ -34,14 +34,12 @@ std::filesystem::path ExchangeFolder::Resolve() const {
   std::filesystem::path found;
   if (override_) {
     expected = *override_;
-    std::error_code ec;
-    if (std::filesystem::is_directory(expected, ec)) found = expected;
+    if (files::FolderExists(expected)) found = expected;
   } else {
     const std::filesystem::path driveC = WineDriveC();
     expected = driveC / "ZTEMP";
     found = FindFileIgnoringCase(driveC, "ZTEMP");
-    std::error_code ec;
-    if (!found.empty() && !std::filesystem::is_directory(found, ec)) found.clear();
+    if (!found.empty() && !files::FolderExists(found)) found.clear();
   }
   if (found.empty()) {
     throw RunError("No existe la carpeta de intercambio " + std::string(kWindowsPath) + " (" +
@@ -50,11 +48,24 @@ std::filesystem::path ExchangeFolder::Resolve() const {
   return found;
 }
 
+files::FolderLock LockForRun(const std::filesystem::path& folder) {
+  try {
+    if (std::optional<files::FolderLock> lock = files::FolderLock::TryTake(folder)) {
+      return std::move(*lock);
+    }
+  } catch (const files::FileError& error) {
+    throw RunError("No se puede reservar la carpeta de intercambio " + PathToAnsi(folder) + ": " +
+                   files::ReasonText(error.code().value()));
+  }
+  throw RunError("Hay otra conversi\xF3n en curso en la carpeta de intercambio " +
+                 PathToAnsi(folder) +
+                 ": espere a que termine y vuelva a intentarlo. No se ha modificado nada.");
+}
+
 bool ExchangeFolder::HasFile(std::string_view fileName) const {
   try {
     const std::filesystem::path file = FindFileIgnoringCase(Resolve(), fileName);
-    std::error_code ec;
-    return !file.empty() && std::filesystem::is_regular_file(file, ec);
+    return !file.empty() && files::IsRegularFile(file);
   } catch (const RunError&) {
     return false;
   }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "os/FolderLock.h"
+
 namespace tto {
 
 // The exchange folder C:\ZTEMP that Velmora shares with us. Velmora runs under Wine, so
@@ -25,5 +27,10 @@ class ExchangeFolder {
  private:
   std::optional<std::filesystem::path> override_;
 };
+
+// Takes the exchange folder for one run, until the lock goes away: a second run on the
+// same folder (another window, a script) ends at once with a RunError and touches
+// nothing, instead of mixing two schools' tables.
+files::FolderLock LockForRun(const std::filesystem::path& folder);
 
 }  // namespace tto

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/Messages.h"
+#include "os/FileNames.h"
 
 namespace tto {
 
@@ -19,12 +20,17 @@ std::string FullPath(std::string picked) {
 }  // namespace
 
 void AskForSchoolFile(RunState& state, Shell& shell) {
-  if (auto picked = shell.PickSchoolFile()) state.FicheroXML = FullPath(std::move(*picked));
+  // A cancelled dialog is a run without a file: reusing an earlier run's file would
+  // rewrite tables or a result the person did not ask for.
+  if (auto picked = shell.PickSchoolFile()) {
+    state.FicheroXML = FullPath(std::move(*picked));
+  } else {
+    state.FicheroXML.clear();
+  }
 }
 
 bool SchoolFileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+  return !path.empty() && files::IsRegularFile(path);
 }
 
 RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message) {

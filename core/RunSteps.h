@@ -11,8 +11,8 @@ namespace tto {
 // The steps that begin and end both runs.
 
 // Shows OpenDialogXML; a picked file becomes FicheroXML as a full path, so it stays the
-// same file whatever the working folder of a later run. A cancelled dialog keeps the file
-// of an earlier run of either kind.
+// same file whatever the working folder of a later run. A cancelled dialog leaves no file,
+// whatever an earlier run had picked, so the run ends as one that found no file.
 void AskForSchoolFile(RunState& state, Shell& shell);
 
 bool SchoolFileExists(const std::string& path);

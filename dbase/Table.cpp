@@ -38,12 +38,27 @@ void Table::Open(const std::filesystem::path& folder) {
   impl_->Open(folder);
 }
 
+void Table::Rebuild(const std::filesystem::path& folder, const std::vector<FieldDef>& fields,
+                    const std::vector<IndexDef>& indexes) {
+  if (impl_->file) Close();
+  impl_->OpenRebuilt(folder, fields, indexes);
+}
+
+void Table::OpenCopy(const std::filesystem::path& folder) {
+  if (impl_->file) Close();
+  impl_->OpenCopy(folder);
+}
+
 void Table::Close() {
   impl_->Close();
 }
 
 void Table::CloseQuietly() noexcept {
   if (!impl_) return;
+  if (impl_->replacement) {
+    impl_->Reset();
+    return;
+  }
   try {
     impl_->Close();
   } catch (...) {

@@ -36,7 +36,8 @@ struct FieldInfo {
   int decimals = 0;
 };
 
-// Creates an empty table NAME.DBF (and NAME.MDX when indexes are given) in folder.
+// Creates an empty table NAME.DBF (and NAME.MDX when indexes are given) in folder,
+// replacing every case variant of an old one whole (Table::Rebuild, then Close).
 // The table name is upper case without extension ("PROFT"). Fails with a RunError when
 // the folder is missing, the table is held by another opener, or the schema cannot be
 // written (index definitions on a table that needs level 7).
@@ -47,9 +48,30 @@ void CreateTable(const std::filesystem::path& folder, std::string_view tableName
 // is ignored; a file that another opener holds is never deleted (as on Windows).
 void DeleteTableFiles(const std::filesystem::path& folder, std::string_view tableName);
 
-// Table rebuild: DeleteTableFiles, then CreateTable.
+// Table rebuild: CreateTable, which replaces the old files.
 void RebuildTable(const std::filesystem::path& folder, std::string_view tableName,
                   const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes = {});
+
+// Removes the temporary files that a run killed while rebuilding a table left in folder,
+// putting back an old index where the kill came between an index and its table. Files
+// still locked by a live run are left alone.
+void RemoveLeftoverTemporaries(const std::filesystem::path& folder);
+
+// While in scope, records the name of every table whose rebuild or copy a Close put in
+// place, in that order, once each.
+class RebuildRecord {
+ public:
+  RebuildRecord();
+  ~RebuildRecord();
+  RebuildRecord(const RebuildRecord&) = delete;
+  RebuildRecord& operator=(const RebuildRecord&) = delete;
+  const std::vector<std::string>& Tables() const { return tables_; }
+  void Add(const std::string& table);
+
+ private:
+  std::vector<std::string> tables_;
+  RebuildRecord* previous_;
+};
 
 // A table component: names one table; Open takes it exclusively, Close releases it.
 // Closing (explicitly or when the object goes away) writes what was posted; a row
@@ -69,10 +91,21 @@ class Table {
   // naming the table and its path when it is missing, unreadable, malformed, or held by
   // another opener ("en uso por otro programa"); then nothing changes.
   void Open(const std::filesystem::path& folder);
+  // Whole-or-nothing changes: the table is opened as a new file under a temporary name in
+  // folder, empty with the given schema (Rebuild) or holding a copy of the old rows
+  // (OpenCopy), while every case variant of the old table stays locked (one in use is the
+  // "en uso por otro programa" error before anything changes). Only Close puts it in
+  // place: synced, renamed over the old files (links replaced, never followed), old
+  // variants deleted. CloseQuietly, the destructor, or a failing Close abandon it and the
+  // old table stays exactly as it was.
+  void Rebuild(const std::filesystem::path& folder, const std::vector<FieldDef>& fields,
+               const std::vector<IndexDef>& indexes = {});
+  void OpenCopy(const std::filesystem::path& folder);
   // Writes the header and, for an indexed table, the index; releases the lock. Closing a
   // closed table does nothing.
   void Close();
-  // Close for paths that are already failing: never throws; a write error is dropped.
+  // Close for paths that are already failing: never throws; a write error is dropped,
+  // and a rebuild or copy is abandoned.
   void CloseQuietly() noexcept;
   bool IsOpen() const;
   std::filesystem::path Path() const;  // of the .DBF, once opened
@@ -122,6 +155,17 @@ class OpenTable {
  public:
   OpenTable(Table& table, const std::filesystem::path& folder) : table_(table) {
     table_.Open(folder);
+  }
+  // Rebuilds the table whole (Table::Rebuild): only Close puts it in place.
+  OpenTable(Table& table, const std::filesystem::path& folder, const std::vector<FieldDef>& fields,
+            const std::vector<IndexDef>& indexes = {})
+      : table_(table) {
+    table_.Rebuild(folder, fields, indexes);
+  }
+  // Changes a copy of the table (Table::OpenCopy): only Close puts it in place.
+  struct Copy {};
+  OpenTable(Table& table, const std::filesystem::path& folder, Copy) : table_(table) {
+    table_.OpenCopy(folder);
   }
   ~OpenTable() { table_.CloseQuietly(); }
   OpenTable(const OpenTable&) = delete;

@@ -1,7 +1,13 @@
 // Creating a table's files and deleting them, with Windows' rule that a file in use
-// stays.
+// stays. A table is always created whole or not at all: written under a temporary name
+// in its own folder, synced, and renamed over the old files only when complete, so a
+// kill, a power cut or a full disk leaves either the old table or the new one.
 
 #include "dbase/TableImpl.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "dbase/DbfSchema.h"
 #include "os/AtomicFile.h"
@@ -11,60 +17,201 @@ namespace tto {
 
 using namespace tables;
 
-void CreateTable(const std::filesystem::path& folder, std::string_view tableName,
-                 const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
-  const std::string name(tableName);
-  if (!files::FolderExists(folder)) {
+namespace {
+
+RebuildRecord* currentRecord = nullptr;
+
+bool Exists(const std::filesystem::path& path) {
+  struct stat info {};
+  return os::Env::Current().StatPath(path, &info, false) == 0;
+}
+
+// The name an old index is kept under while its replacement goes in place.
+std::filesystem::path KeptIndexPath(const std::filesystem::path& indexTarget,
+                                    const std::string& tag) {
+  return files::TemporaryPath(indexTarget, tag + "k");
+}
+
+}  // namespace
+
+RebuildRecord::RebuildRecord() : previous_(currentRecord) {
+  currentRecord = this;
+}
+
+RebuildRecord::~RebuildRecord() {
+  currentRecord = previous_;
+}
+
+files::LockedFile Table::Impl::BeginReplacement(const std::filesystem::path& where) {
+  if (!files::FolderExists(where)) {
     throw RunError("No se puede crear la tabla " + name + ": no existe la carpeta " +
-                   PathToAnsi(folder));
+                   PathToAnsi(where));
   }
-  dbf::Schema schema = dbf::MakeSchema(tableName, fields, indexes);
-  const Today today;
-  today.Stamp(schema.layout.header);
-  const std::string dataName = name + ".DBF";
-  const std::string indexName = name + ".MDX";
-  const std::filesystem::path target = folder / dataName;
+  Replacement next;
+  next.target = where / (name + ".DBF");
+  next.indexTarget = where / (name + ".MDX");
   try {
-    // Every spelling of the table's file is locked before anything changes: if any is
-    // in use, the table is left exactly as it was.
-    std::optional<files::LockedFile> mine;
-    std::vector<files::LockedFile> others;
-    for (const std::filesystem::path& variant : files::FindCaseVariants(folder, dataName)) {
+    // Every spelling of the old table is locked before anything changes: if any is in
+    // use, the table is left exactly as it was. A link is only a name and is replaced.
+    for (const std::filesystem::path& variant : files::FindCaseVariants(where, name + ".DBF")) {
+      if (files::IsSymbolicLink(variant)) continue;
       std::optional<files::LockedFile> locked =
           files::LockedFile::TryOpen(variant, files::LockedFile::Mode::OpenExisting);
       if (!locked) ThrowInUse(name, variant);
-      if (variant.filename() == dataName) {
-        mine = std::move(locked);
-      } else {
-        others.push_back(std::move(*locked));
+      if (locked->ReadOnly()) {
+        throw RunError("No se puede crear la tabla " + Named(name, variant) +
+                       ": el archivo es de solo lectura");
+      }
+      next.oldFiles.push_back(std::move(*locked));
+    }
+    for (int attempt = 0;; ++attempt) {
+      next.tag = files::NewTemporaryTag();
+      const std::filesystem::path temporary = files::TemporaryPath(next.target, next.tag);
+      try {
+        std::optional<files::LockedFile> created =
+            files::LockedFile::TryOpen(temporary, files::LockedFile::Mode::CreateNew);
+        if (!created) throw files::FileError(EAGAIN, files::Operation::Lock, temporary);
+        replacement = std::move(next);
+        return std::move(*created);
+      } catch (const files::FileError& error) {
+        if (error.code().value() != EEXIST || attempt == 100) throw;
       }
     }
-    if (!mine) mine = files::LockedFile::TryOpen(target, files::LockedFile::Mode::CreateIfMissing);
-    if (!mine) ThrowInUse(name, target);
-    if (mine->ReadOnly()) {
-      throw RunError("No se puede crear la tabla " + Named(name, target) +
-                     ": el archivo es de solo lectura");
-    }
-    std::vector<std::uint8_t> bytes = schema.layout.Encode();
-    bytes.push_back(dbf::kEndOfFile);
-    mine->Truncate(0);
-    mine->WriteAt(0, bytes);
-    for (const files::LockedFile& other : others) files::DeleteFile(other.path());
-
-    for (const std::filesystem::path& variant : files::FindCaseVariants(folder, indexName)) {
-      if (variant.filename() != indexName || schema.tags.empty()) files::DeleteFile(variant);
-    }
-    if (!schema.tags.empty()) {
-      std::vector<mdx::TagContent> contents;
-      for (const mdx::TagDefinition& tag : schema.tags) contents.push_back({tag, {}});
-      mdx::IndexFileInfo info{name, schema.layout.header.languageDriver, today.IndexDate()};
-      WriteFileAtomically(folder / indexName, mdx::BuildIndexFile(info, std::move(contents)),
-                          IndexWriteFailure(name));
-    }
-    mine->Close();
   } catch (const files::FileError& error) {
     ThrowFileError(name, error);
   }
+}
+
+void Table::Impl::OpenRebuilt(const std::filesystem::path& where,
+                              const std::vector<FieldDef>& fields,
+                              const std::vector<IndexDef>& indexes) {
+  dbf::Schema schema = dbf::MakeSchema(name, fields, indexes);
+  Today().Stamp(schema.layout.header);
+  files::LockedFile created = BeginReplacement(where);
+  const std::filesystem::path temporary = created.path();
+  try {
+    std::vector<std::uint8_t> bytes = schema.layout.Encode();
+    bytes.push_back(dbf::kEndOfFile);
+    created.WriteAt(0, bytes);
+  } catch (const files::FileError& error) {
+    os::Env::Current().Unlink(temporary);
+    replacement.reset();
+    ThrowFileError(name, error);
+  }
+  path = temporary;  // so that a failure from here on removes the temporary
+  try {
+    Adopt(where, std::move(created), temporary);
+  } catch (...) {
+    Reset();
+    throw;
+  }
+  tags = schema.tags;
+  indexProblem.clear();
+  ResolveTagFields();
+  indexPath = tags.empty() ? std::filesystem::path()
+                           : files::TemporaryPath(replacement->indexTarget, replacement->tag);
+}
+
+void Table::Impl::OpenCopy(const std::filesystem::path& where) {
+  const std::filesystem::path found = FindFileIgnoringCase(where, name + ".DBF");
+  if (found.empty() || files::IsSymbolicLink(found)) {
+    throw RunError("No existe la tabla " + Named(name, where / (name + ".DBF")));
+  }
+  files::LockedFile created = BeginReplacement(where);
+  const std::filesystem::path temporary = created.path();
+  path = temporary;
+  try {
+    const files::LockedFile* old = nullptr;
+    for (const files::LockedFile& candidate : replacement->oldFiles) {
+      if (candidate.path() == found) old = &candidate;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(old->Size()));
+    bytes.resize(old->ReadAt(0, bytes));
+    created.WriteAt(0, bytes);
+    Adopt(where, std::move(created), temporary);
+  } catch (const files::FileError& error) {
+    Reset();
+    ThrowFileError(name, error);
+  } catch (...) {
+    Reset();
+    throw;
+  }
+  // The rows are the old ones; the index is built anew from them when the copy is put in
+  // place, under the new name beside it.
+  indexPath = tags.empty() ? std::filesystem::path()
+                           : files::TemporaryPath(replacement->indexTarget, replacement->tag);
+}
+
+void Table::Impl::PutReplacementInPlace() {
+  os::Env& env = os::Env::Current();
+  const Replacement& r = *replacement;
+  if (!tags.empty()) {
+    std::optional<files::LockedFile> index =
+        files::LockedFile::TryOpen(indexPath, files::LockedFile::Mode::CreateNew);
+    if (!index) throw files::FileError(EAGAIN, files::Operation::Lock, indexPath);
+    index->WriteAt(0, IndexBytes());
+    index->Sync();
+    index->Close();
+  }
+  file->Sync();
+
+  // The index goes in place first, the old one kept under another name until the table
+  // has followed it, so that a failed rename puts the old index back with its table. A
+  // later run does the same with what a killed run left (RemoveLeftoverTemporaries).
+  const std::filesystem::path kept = KeptIndexPath(r.indexTarget, r.tag);
+  bool indexMoved = false;
+  try {
+    if (!tags.empty()) {
+      if (Exists(r.indexTarget) && !files::IsSymbolicLink(r.indexTarget) &&
+          env.Link(r.indexTarget, kept) != 0) {
+        throw files::FileError(errno, files::Operation::Rename, r.indexTarget);
+      }
+      files::RenameFile(indexPath, r.indexTarget);
+      indexMoved = true;
+    }
+    files::RenameFile(path, r.target);
+  } catch (const files::FileError&) {
+    if (indexMoved) {
+      if (Exists(kept)) {
+        env.Rename(kept, r.indexTarget);
+      } else {
+        env.Unlink(r.indexTarget);
+      }
+    }
+    env.Unlink(kept);
+    throw;
+  }
+  // The new table is in place: from here on nothing may undo it.
+  path = r.target;
+  indexPath = tags.empty() ? std::filesystem::path() : r.indexTarget;
+  env.Unlink(kept);
+  for (const files::LockedFile& old : r.oldFiles) {
+    if (old.path().filename() != r.target.filename()) env.Unlink(old.path());
+  }
+  for (const std::filesystem::path& variant : files::FindCaseVariants(folder, name + ".DBF")) {
+    if (variant.filename() != r.target.filename()) env.Unlink(variant);
+  }
+  for (const std::filesystem::path& variant : files::FindCaseVariants(folder, name + ".MDX")) {
+    if (variant.filename() != r.indexTarget.filename() || tags.empty()) env.Unlink(variant);
+  }
+  try {
+    files::SyncFolder(folder);
+  } catch (const files::FileError&) {
+    // The renames are done; only their survival of a power cut is less certain.
+  }
+  replacement.reset();
+  if (currentRecord != nullptr) currentRecord->Add(name);
+}
+
+void RebuildRecord::Add(const std::string& table) {
+  if (std::find(tables_.begin(), tables_.end(), table) == tables_.end()) tables_.push_back(table);
+}
+
+void CreateTable(const std::filesystem::path& folder, std::string_view tableName,
+                 const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
+  Table table{std::string(tableName)};
+  table.Rebuild(folder, fields, indexes);
+  table.Close();
 }
 
 void DeleteTableFiles(const std::filesystem::path& folder, std::string_view tableName) {
@@ -82,8 +229,34 @@ void DeleteTableFiles(const std::filesystem::path& folder, std::string_view tabl
 
 void RebuildTable(const std::filesystem::path& folder, std::string_view tableName,
                   const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
-  DeleteTableFiles(folder, tableName);
   CreateTable(folder, tableName, fields, indexes);
+}
+
+void RemoveLeftoverTemporaries(const std::filesystem::path& folder) {
+  os::Env& env = os::Env::Current();
+  const std::vector<std::filesystem::path> entries = files::ListFolder(folder);
+  // An old index kept aside means a run was killed between the index's rename and its
+  // table's: the table's temporary still there means the old table is still in place, so
+  // the old index goes back beside it; otherwise the new pair is complete.
+  for (const std::filesystem::path& entry : entries) {
+    const std::string fileName = entry.filename().string();
+    if (!files::IsTemporaryName(fileName)) continue;
+    const std::string tag = files::TemporaryTag(fileName);
+    if (tag.empty() || tag.back() != 'k') continue;
+    const std::filesystem::path indexTarget = folder / files::TemporaryTarget(fileName);
+    std::filesystem::path dataTarget = indexTarget;
+    dataTarget.replace_extension(".DBF");
+    if (Exists(files::TemporaryPath(dataTarget, tag.substr(0, tag.size() - 1)))) {
+      env.Rename(entry, indexTarget);
+    } else {
+      env.Unlink(entry);
+    }
+  }
+  for (const std::filesystem::path& entry : files::ListFolder(folder)) {
+    if (!files::IsTemporaryName(entry.filename().string())) continue;
+    // A temporary still locked belongs to a run that is alive.
+    if (files::IsSymbolicLink(entry) || !files::IsHeld(entry)) env.Unlink(entry);
+  }
 }
 
 }  // namespace tto

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -24,6 +23,7 @@
 #include "dbase/MdxFormat.h"
 #include "dbase/MdxIndex.h"
 #include "dbase/Table.h"
+#include "os/Env.h"
 #include "os/LockedFile.h"
 
 namespace tto {
@@ -47,16 +47,9 @@ inline std::string Named(const std::string& table, const std::filesystem::path& 
   throw RunError("La tabla " + Named(table, path) + " est\xE1 en uso por otro programa");
 }
 
-[[noreturn]] inline void ThrowFileError(const std::string& table, const files::FileError& error) {
-  const std::string operation = error.operation();
-  const char* verb = operation == "open" || operation == "stat" ? "abrir"
-                     : operation == "read"                      ? "leer"
-                     : operation == "lock"                      ? "bloquear"
-                     : operation == "close"                     ? "cerrar"
-                                                                : "escribir";
-  throw RunError(std::string("No se puede ") + verb + " la tabla " + Named(table, error.path()) +
-                 ": " + Utf8ToAnsi(error.code().message()));
-}
+// A failed system call on a table file, told with the system's reason. A link in a
+// table's place is refused when opened (a table is never written through a link).
+[[noreturn]] void ThrowFileError(const std::string& table, const files::FileError& error);
 
 // The failure text for WriteFileAtomically when a table's index cannot be replaced.
 std::string IndexWriteFailure(const std::string& table);
@@ -65,13 +58,10 @@ std::string IndexWriteFailure(const std::string& table);
 struct Today {
   int year = 2000, month = 1, day = 1;
   Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local) != nullptr) {
-      year = local.tm_year + 1900;
-      month = local.tm_mon + 1;
-      day = local.tm_mday;
-    }
+    const std::tm local = os::LocalNow();
+    year = local.tm_year + 1900;
+    month = local.tm_mon + 1;
+    day = local.tm_mday;
   }
   // Dates are stored as year - 1900 in one byte: 1900 to 2155.
   std::uint8_t YearByte() const {
@@ -134,6 +124,17 @@ struct Table::Impl {
   std::filesystem::path indexPath;
   std::string indexProblem;  // why the index could not be kept, when it cannot
 
+  // A table written whole under a temporary name: what Close puts in its place. The old
+  // table's files stay locked from before the temporary exists until the new file, itself
+  // locked, has taken their name, so there is no moment when the table is free.
+  struct Replacement {
+    std::filesystem::path target;       // folder / NAME.DBF
+    std::filesystem::path indexTarget;  // folder / NAME.MDX
+    std::string tag;                    // of this rebuild's temporary names
+    std::vector<files::LockedFile> oldFiles;
+  };
+  std::optional<Replacement> replacement;
+
   // --- access (the record buffer: TableRows.cpp) ---------------------------------------
 
   std::size_t RecordLength() const { return layout.header.recordLength; }
@@ -177,7 +178,13 @@ struct Table::Impl {
   // --- reading values (TableValues.cpp) ------------------------------------------------
 
   [[noreturn]] void ThrowNotNumber(std::size_t field, const std::string& text) const;
+  // ", fila N" for the current row, as errors about a value name it.
+  std::string RowPlace() const;
   [[noreturn]] void ThrowCannotRead(std::size_t field, const char* as) const;
+  // Runs convert(); a conversion error keeps its text as the first line and gains the
+  // field, the table and the row.
+  template <typename Convert>
+  auto ConvertingField(std::size_t field, Convert&& convert) const;
   // The number a numeric field holds; nullopt when blank.
   std::optional<double> NumberOf(const std::uint8_t* row, std::size_t field) const;
   std::string TextOf(const std::uint8_t* row, std::size_t field) const;
@@ -213,15 +220,34 @@ struct Table::Impl {
   // Learns the tags of the production index so that Close can rebuild it. A table whose
   // index we cannot keep can still be read; changing it is refused (see BeginChange).
   void LoadIndexDefinitions();
+  // The whole index built from every row.
+  std::vector<std::uint8_t> IndexBytes() const;
   // Rebuilds the index from every row and replaces its file in one step.
   void WriteIndex();
 
   // --- opening and closing (TableOpenClose.cpp) ----------------------------------------
 
   void Open(const std::filesystem::path& where);
+  // Takes an opened file as the open table: decodes its header and learns its index.
+  void Adopt(const std::filesystem::path& where, files::LockedFile opened,
+             const std::filesystem::path& found);
   void Close();
-  // Forgets the open table; dropping the file releases its lock.
+  // Forgets the open table; dropping the file releases its lock. A replacement not yet
+  // in place is abandoned: its temporaries are deleted and the old table stays.
   void Reset() noexcept;
+
+  // --- whole-or-nothing replacement (TableCreate.cpp) ----------------------------------
+
+  // Locks every case variant of the table's old files (refusing when one is in use) and
+  // opens a new temporary file for the table; answers it.
+  files::LockedFile BeginReplacement(const std::filesystem::path& where);
+  void OpenRebuilt(const std::filesystem::path& where, const std::vector<FieldDef>& fields,
+                   const std::vector<IndexDef>& indexes);
+  void OpenCopy(const std::filesystem::path& where);
+  // Writes the index beside the temporary table, syncs both, and renames them over the
+  // old files.
+  void PutReplacementInPlace();
+  void ResolveTagFields();
 };
 
 }  // namespace tto

@@ -22,6 +22,10 @@ void Table::Impl::LoadIndexDefinitions() {
   indexPath.clear();
   if (layout.header.productionIndex != 1) return;
   indexPath = FindFileIgnoringCase(folder, name + ".MDX");
+  if (!indexPath.empty() && files::IsSymbolicLink(indexPath)) {
+    indexProblem = "su \xEDndice " + name + ".MDX es un enlace simb\xF3lico";
+    return;
+  }
   if (indexPath.empty()) {
     indexProblem = "falta su \xEDndice " + name + ".MDX";
     return;
@@ -34,17 +38,7 @@ void Table::Impl::LoadIndexDefinitions() {
   }
   try {
     tags = mdx::ReadTagDefinitions(indexPath);
-    for (const mdx::TagDefinition& tag : tags) {
-      auto it = std::find_if(
-          layout.fields.begin(), layout.fields.end(),
-          [&](const dbf::FieldDescriptor& f) { return dbf::NamesEqual(f.name, tag.field); });
-      if (it == layout.fields.end() || (it->type != 'N' && it->type != 'F')) {
-        throw dbf::FormatError("la etiqueta " + tag.name +
-                               " no es una clave sobre un campo "
-                               "num\xE9rico de la tabla");
-      }
-      tagFields.push_back(static_cast<std::size_t>(it - layout.fields.begin()));
-    }
+    ResolveTagFields();
   } catch (const dbf::FormatError& error) {
     indexProblem = std::string("su \xEDndice no se puede mantener: ") + error.what();
   } catch (const files::FileError& error) {
@@ -52,7 +46,22 @@ void Table::Impl::LoadIndexDefinitions() {
   }
 }
 
-void Table::Impl::WriteIndex() {
+void Table::Impl::ResolveTagFields() {
+  tagFields.clear();
+  for (const mdx::TagDefinition& tag : tags) {
+    auto it = std::find_if(
+        layout.fields.begin(), layout.fields.end(),
+        [&](const dbf::FieldDescriptor& f) { return dbf::NamesEqual(f.name, tag.field); });
+    if (it == layout.fields.end() || (it->type != 'N' && it->type != 'F')) {
+      throw dbf::FormatError("la etiqueta " + tag.name +
+                             " no es una clave sobre un campo "
+                             "num\xE9rico de la tabla");
+    }
+    tagFields.push_back(static_cast<std::size_t>(it - layout.fields.begin()));
+  }
+}
+
+std::vector<std::uint8_t> Table::Impl::IndexBytes() const {
   std::vector<mdx::TagContent> contents;
   for (std::size_t t = 0; t < tags.size(); ++t) {
     mdx::TagContent content;
@@ -73,8 +82,11 @@ void Table::Impl::WriteIndex() {
   info.tableName = name;
   info.languageDriver = layout.header.languageDriver;
   info.date = Today().IndexDate();
-  const std::vector<std::uint8_t> bytes = mdx::BuildIndexFile(info, std::move(contents));
-  WriteFileAtomically(indexPath, bytes, IndexWriteFailure(name));
+  return mdx::BuildIndexFile(info, std::move(contents));
+}
+
+void Table::Impl::WriteIndex() {
+  WriteFileAtomically(indexPath, IndexBytes(), IndexWriteFailure(name));
 }
 
 }  // namespace tto

@@ -1,13 +1,45 @@
 // Opening a table (exclusively, found whatever its case) and closing it, which writes
-// the header, the end of file and the index of a changed table.
+// the header, the end of file and the index of a changed table, and puts a table
+// rebuilt under a temporary name in its place.
 
 #include "dbase/TableImpl.h"
+
+#include <cerrno>
 
 #include "os/FileNames.h"
 
 namespace tto {
 
 using namespace tables;
+
+void tables::ThrowFileError(const std::string& table, const files::FileError& error) {
+  const char* verb = "escribir";
+  switch (error.operation()) {
+    case files::Operation::Open:
+    case files::Operation::Stat:
+      verb = "abrir";
+      break;
+    case files::Operation::Read:
+      verb = "leer";
+      break;
+    case files::Operation::Lock:
+      verb = "bloquear";
+      break;
+    case files::Operation::Close:
+      verb = "cerrar";
+      break;
+    case files::Operation::Rename:
+      verb = "poner en su sitio";
+      break;
+    default:
+      break;
+  }
+  const std::string reason = error.code().value() == ELOOP
+                                 ? std::string("es un enlace simb\xF3lico")
+                                 : files::ReasonText(error.code().value());
+  throw RunError(std::string("No se puede ") + verb + " la tabla " + Named(table, error.path()) +
+                 ": " + reason);
+}
 
 void Table::Impl::Open(const std::filesystem::path& where) {
   if (!files::FolderExists(where)) {
@@ -19,14 +51,23 @@ void Table::Impl::Open(const std::filesystem::path& where) {
     throw RunError("No existe la tabla " + Named(name, where / (name + ".DBF")));
   }
   std::optional<files::LockedFile> opened;
-  dbf::Layout decoded;
   try {
     opened = files::LockedFile::TryOpen(found, files::LockedFile::Mode::OpenExisting);
-    if (!opened) ThrowInUse(name, found);
-    const std::uint64_t size = opened->Size();
+  } catch (const files::FileError& error) {
+    ThrowFileError(name, error);
+  }
+  if (!opened) ThrowInUse(name, found);
+  Adopt(where, std::move(*opened), found);
+}
+
+void Table::Impl::Adopt(const std::filesystem::path& where, files::LockedFile opened,
+                        const std::filesystem::path& found) {
+  dbf::Layout decoded;
+  try {
+    const std::uint64_t size = opened.Size();
     std::vector<std::uint8_t> head(
         static_cast<std::size_t>(std::min<std::uint64_t>(size, kLargestHeader)));
-    head.resize(opened->ReadAt(0, head));
+    head.resize(opened.ReadAt(0, head));
     decoded = dbf::DecodeLayout(head, size);
   } catch (const files::FileError& error) {
     ThrowFileError(name, error);
@@ -67,8 +108,9 @@ void Table::Impl::Close() {
       const std::uint8_t endOfFile[1] = {dbf::kEndOfFile};
       WriteAt(RecordOffset(recordCount), endOfFile);
       file->Truncate(RecordOffset(recordCount) + 1);
-      if (!tags.empty()) WriteIndex();
+      if (!tags.empty() && !replacement) WriteIndex();
     }
+    if (replacement) PutReplacementInPlace();
     file->Close();
   } catch (const files::FileError& error) {
     Reset();
@@ -81,6 +123,12 @@ void Table::Impl::Close() {
 }
 
 void Table::Impl::Reset() noexcept {
+  if (replacement) {
+    os::Env& env = os::Env::Current();
+    env.Unlink(path);
+    if (!indexPath.empty()) env.Unlink(indexPath);
+    replacement.reset();
+  }
   file.reset();
   pending.clear();
   pending.shrink_to_fit();

@@ -34,6 +34,21 @@ std::tm AsTm(const dbf::DateTimeParts& parts) {
   return when;
 }
 
+const char* TypeName(char type) {
+  switch (type) {
+    case 'L':
+      return "l\xF3gico";
+    case 'D':
+      return "fecha";
+    case '@':
+      return "fecha y hora";
+    case 'C':
+      return "texto";
+    default:
+      return "num\xE9rico";
+  }
+}
+
 }  // namespace
 
 void Table::Impl::ThrowNotNumber(std::size_t field, const std::string& text) const {
@@ -41,9 +56,25 @@ void Table::Impl::ThrowNotNumber(std::size_t field, const std::string& text) con
                  " contiene '" + text + "', que no es un n\xFAmero");
 }
 
+std::string Table::Impl::RowPlace() const {
+  if (state != State::Browse || current == kNoRow) return {};
+  return ", fila " + std::to_string(current + 1);
+}
+
 void Table::Impl::ThrowCannotRead(std::size_t field, const char* as) const {
   throw RunError("El campo " + layout.fields[field].name + " de la tabla " + Named(name, path) +
-                 " no se puede leer como " + as);
+                 RowPlace() + ", de tipo " + TypeName(layout.fields[field].type) +
+                 ", no se puede leer como " + as);
+}
+
+template <typename Convert>
+auto Table::Impl::ConvertingField(std::size_t field, Convert&& convert) const {
+  try {
+    return convert();
+  } catch (const RunError& error) {
+    throw RunError(error.what() + std::string("\r\nEn el campo ") + layout.fields[field].name +
+                   " de la tabla " + Named(name, path) + RowPlace() + ".");
+  }
 }
 
 std::optional<double> Table::Impl::NumberOf(const std::uint8_t* row, std::size_t field) const {
@@ -133,12 +164,12 @@ std::int32_t Table::Impl::IntegerOf(const std::uint8_t* row, std::size_t field) 
       return value ? RoundToInteger(field, *value) : 0;
     }
     case 'L':
-      return dbf::DecodeLogical(bytes[0]).value_or(false) ? 1 : 0;
     case 'D':
     case '@':
       ThrowCannotRead(field, "entero");
     default:
-      return StrToInt(TrimBlanks(dbf::TextWithoutFill(bytes)));
+      return ConvertingField(field,
+                             [&] { return StrToInt(TrimBlanks(dbf::TextWithoutFill(bytes))); });
   }
 }
 
@@ -152,13 +183,14 @@ double Table::Impl::FloatOf(const std::uint8_t* row, std::size_t field) const {
     case '+':
       return NumberOf(row, field).value_or(0.0);
     case 'L':
-      return dbf::DecodeLogical(bytes[0]).value_or(false) ? 1.0 : 0.0;
+      ThrowCannotRead(field, "n\xFAmero");
     case 'D':
       return dbf::DecodeDate(bytes).value_or(0.0);
     case '@':
       return dbf::DecodeTimestamp(bytes).value_or(0.0);
     default:
-      return StrToFloat(TrimBlanks(dbf::TextWithoutFill(bytes)));
+      return ConvertingField(field,
+                             [&] { return StrToFloat(TrimBlanks(dbf::TextWithoutFill(bytes))); });
   }
 }
 

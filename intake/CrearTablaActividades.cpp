@@ -9,7 +9,8 @@ void CrearTablaActividades(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   const XmlNodeList tipos = state.DocXML->SelectNodes("/Centro/TiposActividad/TipoActividad");
   Table& catalogue = state.wwTableNomAsg;
-  OpenTable open(catalogue, folder);
+  // A copy: activity types that fail leave the catalogue as the subjects built it.
+  OpenTable open(catalogue, folder, OpenTable::Copy{});
   AddCatalogueEntries(state, catalogue, tipos, true);
   open.Close();
 }

@@ -6,6 +6,7 @@
 #include "core/WorkingTables.h"
 #include "intake/Builders.h"
 #include "intake/MainList.h"
+#include "intake/SchoolFilePlace.h"
 #include "intake/TeachingLoad.h"
 
 // ASIGT: one row for every subject a group is taught, group by group in document order,
@@ -74,7 +75,8 @@ SubjectsByGroupCode FirstGroupPass(const XmlNodeList& subjects, const SessionLen
     Subject subject;
     subject.code = element.AttributeText("Codigo");
     const std::string hours = element.AttributeText("Horas");
-    subject.load = TeachingLoad(hours, lengths);
+    subject.load =
+        ConvertingAttribute(element, "Horas", [&] { return TeachingLoad(hours, lengths); });
     if (subject.code.empty()) continue;
 
     std::string groupKey = element.ParentNode().ParentNode().AttributeTextUtf8("Codigo");
@@ -88,9 +90,9 @@ SubjectsByGroupCode FirstGroupPass(const XmlNodeList& subjects, const SessionLen
 
 void CrearTablaAsignaciones(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
-  RebuildTable(folder, working_tables::Asigt());
-  Table asigtTable(working_tables::Asigt().name);
-  OpenTable asigt(asigtTable, folder);
+  const TableSchema& schema = working_tables::Asigt();
+  Table asigtTable(schema.name);
+  OpenTable asigt(asigtTable, folder, schema.fields);
   OpenTable grupos(state.wwTableGrupos, folder);
   OpenTable nomAsg(state.wwTableNomAsg, folder);
 

@@ -16,11 +16,10 @@ namespace {}  // namespace
 void CrearTablaAulas(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   Table& aulat = state.wwTableAulas;
-  RebuildTable(folder, working_tables::Aulat());
   CodigosTabla registry;
 
   const XmlNodeList rooms = state.DocXML->SelectNodes("/Centro/Aulas/Aula");
-  OpenTable open(aulat, folder);
+  OpenTable open(aulat, folder, working_tables::Aulat().fields);
   if (TakesMainList(rooms)) {
     for (std::size_t i = 0; i < rooms.Count(); ++i) {
       const XmlNode room = rooms.Item(i);

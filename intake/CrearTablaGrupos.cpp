@@ -108,16 +108,14 @@ Group ReadGroup(const XmlNode& element) {
 void CrearTablaGrupos(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   const TableSchema& schema = working_tables::Grupost();
-  DeleteTableFiles(folder, schema.name);
   DeleteTableFiles(folder, "CURSOST");
 
   CodigosTabla registry;
-  CreateTable(folder, schema.name, schema.fields);
+  Table grupostTable(schema.name);
+  OpenTable grupost(grupostTable, folder, schema.fields);
   OpenTable proft(state.wwTableProfesor, folder);
 
   const XmlNodeList groups = state.DocXML->SelectNodes("/Centro/Grupos/Grupo");
-  Table grupostTable(schema.name);
-  OpenTable grupost(grupostTable, folder);
 
   if (TakesMainList(groups)) {
     TeachingNames teachings(*state.DocXML);

@@ -9,12 +9,11 @@ namespace tto {
 void CrearTablaMaterias(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   Table& catalogue = state.wwTableNomAsg;
-  RebuildTable(folder, working_tables::Asignomt());
   state.CodigosUsados.clear();
   state.NombresUsados.clear();
 
   const XmlNodeList materias = state.DocXML->SelectNodes("/Centro/Materias/Materia");
-  OpenTable open(catalogue, folder);
+  OpenTable open(catalogue, folder, working_tables::Asignomt().fields);
   AddCatalogueEntries(state, catalogue, materias, false);
   open.Close();
 }

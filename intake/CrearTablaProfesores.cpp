@@ -62,12 +62,11 @@ class DepartmentNames {
 void CrearTablaProfesores(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   Table& proft = state.wwTableProfesor;
-  RebuildTable(folder, working_tables::Proft());
   CodigosTabla registry;
   DepartmentNames departments(*state.DocXML);
 
   const XmlNodeList teachers = state.DocXML->SelectNodes("/Centro/Profesores/Profesor");
-  OpenTable open(proft, folder);
+  OpenTable open(proft, folder, working_tables::Proft().fields);
   if (TakesMainList(teachers)) {
     for (std::size_t i = 0; i < teachers.Count(); ++i) {
       const XmlNode teacher = teachers.Item(i);

@@ -74,13 +74,24 @@ void CollectSlots(const XmlDocument& document, std::vector<std::string>& slots) 
   std::stable_sort(slots.begin(), slots.end());
 }
 
+// The slot entry no longer knows its Sesion element; the error names the times it holds.
 int PieceAsInteger(std::string_view entry, std::size_t index, std::size_t count) {
-  return StrToInt(TextPiece(entry, index, count));
+  try {
+    return StrToInt(TextPiece(entry, index, count));
+  } catch (const RunError& error) {
+    const std::size_t blank = entry.find(' ');
+    const std::string_view times =
+        blank == std::string_view::npos ? entry : entry.substr(blank + 1);
+    throw RunError(std::string(error.what()) + "\r\nEn las horas '" + std::string(times) +
+                   "' (atributos HoraInicio y HoraFin de una Sesion del d\355a " +
+                   std::string(TextPiece(entry, 1, 1)) + ") del archivo del centro.");
+  }
 }
 
 // Cuts each entry at its fixed positions and appends its row. A time that is not HH:MM
 // shifts the positions; a piece that then does not read as an integer ends the run with
-// the conversion error, the rows before it posted. Answers the MINUTOS text of each row.
+// the conversion error (the table, rebuilt whole or not at all, is then left as it was). Answers
+// the MINUTOS text of each row.
 std::vector<std::string> WriteSlotRows(const std::vector<std::string>& slots, Table& table) {
   std::vector<std::string> lengths;
   lengths.reserve(slots.size());
@@ -140,20 +151,18 @@ std::vector<LengthCount> TallyLengths(const std::vector<std::string>& lengths) {
 
 void CrearTablaTramos(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
-  RebuildTable(folder, working_tables::Diashorast());
-
+  Table diasHorasTable(working_tables::Diashorast().name);
+  OpenTable diasHoras(diasHorasTable, folder, working_tables::Diashorast().fields);
   CollectSlots(*state.DocXML, state.ListBoxPlanti);
 
-  Table diasHorasTable(working_tables::Diashorast().name);
-  OpenTable diasHoras(diasHorasTable, folder);
   const std::vector<std::string> lengths = WriteSlotRows(state.ListBoxPlanti, *diasHoras);
 
   state.Duracion1 = 0;
   state.Duracion2 = 0;
   state.Duracion3 = 0;
-  RebuildTable(folder, working_tables::Countses());
-  Table countSesTable(working_tables::Countses().name);
-  OpenTable countSes(countSesTable, folder);
+  const TableSchema& countses = working_tables::Countses();
+  Table countSesTable(countses.name);
+  OpenTable countSes(countSesTable, folder, countses.fields, countses.indexes);
   // Each row of COUNTSES carries its final count straight away: the same rows, in the same
   // order, as counting up row by row, without searching the table once per slot.
   const std::vector<LengthCount> tally = TallyLengths(lengths);

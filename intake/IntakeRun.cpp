@@ -1,11 +1,38 @@
 #include "intake/IntakeRun.h"
 
+#include <algorithm>
+
 #include "core/Messages.h"
 #include "core/RunGuard.h"
 #include "core/RunSteps.h"
 #include "intake/Builders.h"
+#include "intake/SchoolFileCheck.h"
 
 namespace tto {
+
+namespace {
+
+// Every table the intake writes, in the order the builders write them.
+constexpr const char* kIntakeTables[] = {"ASIGNOMT",   "PROFT",    "AULAT", "GRUPOST",
+                                         "DIASHORAST", "COUNTSES", "ASIGT"};
+
+// What an error leaves behind, for the person who must decide what to do next: the
+// tables rebuilt before it and those left as they were.
+std::string TablesAfterError(const RebuildRecord& rebuilt) {
+  std::string done;
+  std::string kept;
+  for (const char* table : kIntakeTables) {
+    const bool isRebuilt = std::find(rebuilt.Tables().begin(), rebuilt.Tables().end(), table) !=
+                           rebuilt.Tables().end();
+    std::string& list = isRebuilt ? done : kept;
+    list += list.empty() ? "" : ", ";
+    list += table;
+  }
+  return "\r\nTablas reconstruidas: " + (done.empty() ? std::string("ninguna") : done) +
+         ".\r\nTablas sin cambios: " + (kept.empty() ? std::string("ninguna") : kept) + ".";
+}
+
+}  // namespace
 
 RunOutcome BExportarClick(RunState& state, Shell& shell) {
   AskForSchoolFile(state, shell);
@@ -13,23 +40,32 @@ RunOutcome BExportarClick(RunState& state, Shell& shell) {
     return EndWithoutFile(state, shell, messages::kNoExisteArchivo);
   }
 
-  // An error ends the run where it happens: the tables already rebuilt stay, the open ones
-  // are released by their scopes, the cursor comes back, and the flag and the window stay
-  // as they were.
+  // An error ends the run where it happens: every table is either rebuilt whole or left
+  // as it was, the open ones are released by their scopes, the cursor comes back, and the
+  // flag and the window stay as they were.
   const bool completed = RunReportingErrors(shell, [&] {
+    const std::filesystem::path folder = state.exchange.Resolve();
+    const files::FolderLock runLock = LockForRun(folder);
     state.DocXML = std::make_unique<XmlDocument>();
     state.DocXML->Load(state.FicheroXML);
+    RefuseNothingToConvert(*state.DocXML, state.FicheroXML);
+    RemoveLeftoverTemporaries(folder);
 
     WaitCursor waiting(shell);
-    // Fixed order: the activity types extend the catalogue the subjects start, groups look
-    // tutors up in PROFT, and the loads use the session lengths of the time slots.
-    CrearTablaMaterias(state);
-    CrearTablaActividades(state);
-    CrearTablaProfesores(state);
-    CrearTablaAulas(state);
-    CrearTablaGrupos(state);
-    CrearTablaTramos(state);
-    CrearTablaAsignaciones(state);
+    RebuildRecord rebuilt;
+    try {
+      // Fixed order: the activity types extend the catalogue the subjects start, groups
+      // look tutors up in PROFT, and the loads use the session lengths of the time slots.
+      CrearTablaMaterias(state);
+      CrearTablaActividades(state);
+      CrearTablaProfesores(state);
+      CrearTablaAulas(state);
+      CrearTablaGrupos(state);
+      CrearTablaTramos(state);
+      CrearTablaAsignaciones(state);
+    } catch (const RunError& error) {
+      throw RunError(error.what() + TablesAfterError(rebuilt));
+    }
   });
   return completed ? EndCompleted(state, shell) : RunOutcome::Error;
 }

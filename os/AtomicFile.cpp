@@ -11,8 +11,63 @@
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "os/Env.h"
+#include "os/FileError.h"
+#include "os/FileIo.h"
+#include "os/FileNames.h"
 
 namespace tto {
+
+namespace files {
+
+namespace {
+
+// Temporaries are hidden files: "." + target name + this marker + a tag of digits.
+constexpr std::string_view kMarker = ".~tto";
+
+}  // namespace
+
+std::string NewTemporaryTag() {
+  static std::mt19937_64 random{std::random_device{}()};
+  return std::to_string(random() % 1000000000);
+}
+
+std::filesystem::path TemporaryPath(const std::filesystem::path& target, std::string_view tag) {
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  const std::string stem = target.filename().string().substr(0, 200);  // room in NAME_MAX
+  return folder / ("." + stem + std::string(kMarker) + std::string(tag));
+}
+
+bool IsTemporaryName(std::string_view fileName) {
+  return fileName.starts_with('.') && fileName.find(kMarker) != std::string_view::npos;
+}
+
+std::string TemporaryTarget(std::string_view fileName) {
+  const std::size_t marker = fileName.rfind(kMarker);
+  if (!fileName.starts_with('.') || marker == std::string_view::npos) return {};
+  return std::string(fileName.substr(1, marker - 1));
+}
+
+std::string TemporaryTag(std::string_view fileName) {
+  const std::size_t marker = fileName.rfind(kMarker);
+  if (marker == std::string_view::npos) return {};
+  return std::string(fileName.substr(marker + kMarker.size()));
+}
+
+TemporaryFile CreateTemporaryBeside(const std::filesystem::path& target) {
+  os::Env& env = os::Env::Current();
+  for (int attempt = 0;; ++attempt) {
+    const std::filesystem::path candidate = TemporaryPath(target, NewTemporaryTag());
+    // Created with the usual mode (0666 less the umask), as the file itself would be.
+    const int fd = env.Open(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) return {candidate, FileDescriptor(fd)};
+    if (errno != EEXIST || attempt == 100) throw FileError(errno, Operation::Open, candidate);
+  }
+}
+
+}  // namespace files
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,52 +76,8 @@ namespace fs = std::filesystem;
 // stays flat whatever the file's size.
 constexpr std::size_t kBufferSize = 1 << 20;
 
-// The file a path finally names, through any chain of symbolic links (a dangling link
-// names the file it would create).
-fs::path FollowLinks(fs::path path) {
-  std::error_code error;
-  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++hops) {
-    const fs::path next = fs::read_symlink(path, error);
-    if (error) break;
-    path = next.is_absolute() ? next : path.parent_path() / next;
-  }
-  return path;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// A new file beside target with a name no one else uses; created with the usual mode
-// (0666 less the umask), as the file itself would have been.
-std::pair<fs::path, int> CreateTemporaryBeside(const fs::path& target) {
-  static std::mt19937_64 random{std::random_device{}()};
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string stem = target.filename().string().substr(0, 200);  // room in NAME_MAX
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate =
-        folder / ("." + stem + ".tmp" + std::to_string(random() % 1000000000));
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return {candidate, fd};
-    if (errno != EEXIST) break;
-  }
-  return {{}, -1};
-}
-
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);  // best effort: the rename is done either way
-    ::close(fd);
-  }
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace
@@ -95,7 +106,11 @@ AtomicFileWriter::~AtomicFileWriter() {
 void AtomicFileWriter::Write(std::string_view bytes) {
   if (bytes.size() >= kBufferSize) {
     Flush();
-    if (!WriteAll(fd_, bytes)) Fail();
+    try {
+      files::WriteFully(fd_.get(), AsBytes(bytes), -1, temporary_);
+    } catch (const files::FileError& error) {
+      Fail(error.code().value());
+    }
     return;
   }
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
@@ -104,51 +119,71 @@ void AtomicFileWriter::Write(std::string_view bytes) {
 }
 
 void AtomicFileWriter::Flush() {
-  if (failed_) Fail();
-  if (fd_ < 0) {
-    file_ = FollowLinks(target_);
+  if (failed_) Fail(0);
+  os::Env& env = os::Env::Current();
+  if (!fd_.IsOpen()) {
     struct stat existing {};
-    const bool exists = ::stat(file_.c_str(), &existing) == 0;
-    // A read-only file is not replaced behind its owner's back: Windows refuses to write it.
-    if (exists && (!S_ISREG(existing.st_mode) || ::access(file_.c_str(), W_OK) != 0)) Fail();
-    auto [temporary, fd] = CreateTemporaryBeside(file_);
-    if (fd < 0) Fail();
-    temporary_ = std::move(temporary);
-    fd_ = fd;
-    if (exists) {
-      if (::fchmod(fd_, existing.st_mode & 07777) != 0) Fail();
+    const bool exists = env.StatPath(target_, &existing, false) == 0;
+    // A link is replaced, not followed; a folder or a device is never replaced, and a
+    // read-only file is not replaced behind its owner's back: Windows refuses to write it.
+    if (exists && S_ISDIR(existing.st_mode)) Fail(EISDIR);
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) Fail(EINVAL);
+    if (exists && S_ISREG(existing.st_mode) && env.Access(target_, W_OK) != 0) Fail(errno);
+    try {
+      files::TemporaryFile temporary = files::CreateTemporaryBeside(target_);
+      temporary_ = std::move(temporary.path);
+      fd_ = std::move(temporary.fd);
+    } catch (const files::FileError& error) {
+      Fail(error.code().value());
+    }
+    if (exists && S_ISREG(existing.st_mode)) {
+      if (env.Chmod(fd_.get(), existing.st_mode & 07777) != 0) Fail(errno);
       // Keeps the owner where we may (root writing a user's file); failing that is harmless.
-      if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0) errno = 0;
+      (void)env.Chown(fd_.get(), existing.st_uid, existing.st_gid);
     }
   }
-  if (!WriteAll(fd_, buffer_)) Fail();
+  try {
+    files::WriteFully(fd_.get(), AsBytes(buffer_), -1, temporary_);
+  } catch (const files::FileError& error) {
+    Fail(error.code().value());
+  }
   buffer_.clear();
 }
 
 void AtomicFileWriter::Commit() {
   Flush();
-  const bool synced = ::fsync(fd_) == 0;
-  const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-  if (!synced || !closed || ::rename(temporary_.c_str(), file_.c_str()) != 0) Fail();
+  if (os::Env::Current().Sync(fd_.get()) != 0) Fail(errno);
+  if (!fd_.Close()) Fail(errno);
+  try {
+    files::RenameFile(temporary_, target_);
+  } catch (const files::FileError& error) {
+    Fail(error.code().value());
+  }
   committed_ = true;
   temporary_.clear();
-  SyncFolder(file_.parent_path());
+  // The rename is done either way; syncing the folder makes it survive a power cut.
+  try {
+    files::SyncFolder(target_.parent_path());
+  } catch (const files::FileError&) {
+  }
 }
 
 void AtomicFileWriter::Discard() noexcept {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  fd_ = FileDescriptor();
+  if (!committed_ && !temporary_.empty()) os::Env::Current().Unlink(temporary_);
   temporary_.clear();
   buffer_.clear();
 }
 
-void AtomicFileWriter::Fail() {
+void AtomicFileWriter::Fail(int error) {
   Discard();
   failed_ = true;
   std::string text(failureText_);
   if (const auto at = text.find("%s"); at != std::string::npos) {
     text.replace(at, 2, PathToAnsi(target_));
   }
+  // The system's reason ("No space left on device") says why.
+  if (error != 0) text += ": " + files::ReasonText(error);
   throw RunError(text);
 }
 

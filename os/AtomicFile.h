@@ -6,16 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "os/FileDescriptor.h"
+
 namespace tto {
 
 // Replaces the content of a file so that readers only ever see the old content or the
 // new one, never a half-written file: the bytes go to a temporary file in the target's
 // folder, are flushed to disk, and the temporary file is renamed over the target. A
-// symbolic link is followed, so the link stays and its target is replaced. An existing
-// file keeps its permissions; one we may not write (read-only) is not replaced.
+// symbolic link in the target's place is replaced by the file, never written through, so
+// nothing outside the folder changes. An existing file keeps its permissions; one we may
+// not write (read-only) is not replaced.
 //
 // On failure the temporary file is removed, the target stays as it was, and a RunError is
-// thrown whose text is failureText (program text) with the target's path in place of %s.
+// thrown whose text is failureText (program text) with the target's path in place of %s,
+// followed by the system's reason ("No space left on device").
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string_view failureText = "Unable to write to %s");
 void WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
@@ -40,17 +44,40 @@ class AtomicFileWriter {
 
  private:
   void Flush();
-  [[noreturn]] void Fail();
   void Discard() noexcept;
 
-  std::filesystem::path target_;  // as given: named in errors
-  std::filesystem::path file_;  // the file it finally names, through any links (at the first flush)
+  [[noreturn]] void Fail(int error);
+
+  std::filesystem::path target_;  // as given: named in errors; a link there is replaced
   std::string failureText_;
   std::string buffer_;
   std::filesystem::path temporary_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool committed_ = false;
   bool failed_ = false;  // a failure removed the temporary file: nothing more is written
 };
 
+namespace files {
+
+// A new file beside target, created exclusively (never through a link) under a name that
+// IsTemporaryName recognises, so that a later run can remove what a killed one left.
+struct TemporaryFile {
+  std::filesystem::path path;
+  FileDescriptor fd;
+};
+// Throws FileError (Open) when the folder takes no new file.
+TemporaryFile CreateTemporaryBeside(const std::filesystem::path& target);
+
+// A fresh tag for a temporary name (digits).
+std::string NewTemporaryTag();
+
+// The name CreateTemporaryBeside would give a temporary for target with this tag.
+std::filesystem::path TemporaryPath(const std::filesystem::path& target, std::string_view tag);
+// Whether a file name is one of our temporaries.
+bool IsTemporaryName(std::string_view fileName);
+// The target's file name a temporary name stands for ("PROFT.DBF"), and its tag.
+std::string TemporaryTarget(std::string_view fileName);
+std::string TemporaryTag(std::string_view fileName);
+
+}  // namespace files
 }  // namespace tto

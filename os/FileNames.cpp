@@ -1,70 +1,81 @@
 #include "os/FileNames.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "base/AnsiText.h"
+#include "os/Env.h"
 #include "os/FileDescriptor.h"
+#include "os/FileIo.h"
 #include "os/LockedFile.h"
 
 namespace tto::files {
 
 bool FolderExists(const std::filesystem::path& folder) {
+  struct stat info {};
+  return os::Env::Current().StatPath(folder, &info, true) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::filesystem::path& path) {
+  struct stat info {};
+  return os::Env::Current().StatPath(path, &info, true) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::filesystem::path> ListFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  return std::filesystem::is_directory(folder, error);
+  std::vector<std::filesystem::path> entries = os::Env::Current().List(folder, error);
+  if (error) return {};
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 std::vector<std::filesystem::path> FindCaseVariants(const std::filesystem::path& folder,
                                                     std::string_view fileName) {
-  std::vector<std::filesystem::path> found;
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  if (error) return found;
   const std::string wanted = AnsiFoldCase(fileName);
-  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    const std::string name = it->path().filename().string();
-    if (AnsiFoldCase(Utf8ToAnsi(name)) == wanted) found.push_back(it->path());
+  // Each name is converted once; the exact spelling first, the others in name order.
+  std::vector<std::pair<bool, std::filesystem::path>> found;
+  for (std::filesystem::path& entry : ListFolder(folder)) {
+    const std::string name = Utf8ToAnsi(entry.filename().string());
+    if (AnsiFoldCase(name) == wanted) found.emplace_back(name != fileName, std::move(entry));
   }
-  std::sort(found.begin(), found.end(),
-            [&](const std::filesystem::path& a, const std::filesystem::path& b) {
-              const bool aExact = Utf8ToAnsi(a.filename().string()) == fileName;
-              const bool bExact = Utf8ToAnsi(b.filename().string()) == fileName;
-              if (aExact != bExact) return aExact;
-              return a.filename() < b.filename();
-            });
-  return found;
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::filesystem::path> paths;
+  paths.reserve(found.size());
+  for (auto& [inexact, path] : found) paths.push_back(std::move(path));
+  return paths;
 }
 
 bool IsHeld(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  FileDescriptor descriptor(fd);
+  os::Env& env = os::Env::Current();
+  FileDescriptor descriptor(env.Open(path, O_RDONLY | O_NOFOLLOW));
+  if (!descriptor.IsOpen()) return false;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+  if (env.Lock(descriptor.get(), F_OFD_GETLK, &lock) != 0) return false;
   return lock.l_type != F_UNLCK;
 }
 
 bool MayWrite(const std::filesystem::path& path) {
-  return ::access(path.c_str(), W_OK) == 0;
+  return os::Env::Current().Access(path, W_OK) == 0;
 }
 
 bool DeleteUnlessHeld(const std::filesystem::path& path) {
   try {
+    // A link is only a name: deleting it touches no file in use.
+    if (IsSymbolicLink(path)) return os::Env::Current().Unlink(path) == 0;
     // Holding our own lock while unlinking closes the gap between the check and the
     // deletion: nobody can take the table in between.
     std::optional<LockedFile> file = LockedFile::TryOpen(path, LockedFile::Mode::OpenExisting);
     if (!file) return false;
-    if (::unlink(path.c_str()) != 0) return false;
+    if (os::Env::Current().Unlink(path) != 0) return false;
     file->Close();
     return true;
   } catch (const FileError&) {
@@ -73,26 +84,35 @@ bool DeleteUnlessHeld(const std::filesystem::path& path) {
 }
 
 void DeleteFile(const std::filesystem::path& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileError(errno, "unlink", path);
+  if (os::Env::Current().Unlink(path) != 0 && errno != ENOENT) {
+    throw FileError(errno, Operation::Delete, path);
+  }
+}
+
+void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (os::Env::Current().Rename(from, to) != 0) throw FileError(errno, Operation::Rename, to);
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  os::Env& env = os::Env::Current();
+  const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+  FileDescriptor descriptor(env.Open(where, O_RDONLY | O_DIRECTORY));
+  if (!descriptor.IsOpen() || env.Sync(descriptor.get()) != 0) {
+    throw FileError(errno, Operation::Sync, where);
+  }
+}
+
+bool IsSymbolicLink(const std::filesystem::path& path) {
+  struct stat info {};
+  return os::Env::Current().StatPath(path, &info, false) == 0 && S_ISLNK(info.st_mode);
 }
 
 std::vector<std::uint8_t> ReadFileRange(const std::filesystem::path& path, std::uint64_t offset,
                                         std::size_t length) {
-  FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (descriptor.get() < 0) throw FileError(errno, "open", path);
+  FileDescriptor descriptor(os::Env::Current().Open(path, O_RDONLY));
+  if (!descriptor.IsOpen()) throw FileError(errno, Operation::Open, path);
   std::vector<std::uint8_t> bytes(length);
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::pread(descriptor.get(), bytes.data() + done, length - done,
-                              static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(errno, "read", path);
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
+  bytes.resize(ReadFully(descriptor.get(), bytes, static_cast<std::int64_t>(offset), path));
   return bytes;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
-// The store's file operations besides the locked table file itself: finding names the
-// way Windows does (whatever their case), deleting with Windows' rule that a file in use
-// stays, reading a file's bytes. Together with FileLock and WriteFileAtomically (which
-// replaces an index in one step) these are the only places in the program that call the
-// operating system on table files.
+// File operations besides the locked table file itself: finding names the way Windows
+// does (whatever their case), deleting with Windows' rule that a file in use stays,
+// renaming, reading a file's bytes. Everything goes through the Env (os/Env.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +12,8 @@
 namespace tto::files {
 
 bool FolderExists(const std::filesystem::path& folder);
+// Whether the path names a regular file (through links).
+bool IsRegularFile(const std::filesystem::path& path);
 
 // Every entry of folder whose name equals fileName ignoring case (program text), the
 // exact spelling first, the others in name order. Empty when the folder is missing.
@@ -33,6 +33,19 @@ bool DeleteUnlessHeld(const std::filesystem::path& path);
 
 // Deletes the file; a missing file is fine; other failures throw FileError.
 void DeleteFile(const std::filesystem::path& path);
+
+// Renames from over to, replacing what to names (a symbolic link itself, never its
+// target). Throws FileError (Rename).
+void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Puts the folder's entries (a rename, a new file) on the disk. Throws FileError (Sync).
+void SyncFolder(const std::filesystem::path& folder);
+
+// Whether the path names a symbolic link (dangling or not).
+bool IsSymbolicLink(const std::filesystem::path& path);
+
+// Every entry of the folder, in name order; empty when it cannot be listed.
+std::vector<std::filesystem::path> ListFolder(const std::filesystem::path& folder);
 
 // Up to length bytes of the file from offset (fewer at its end). Throws FileError when
 // the file cannot be opened or read.

@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "os/Env.h"
+#include "os/FileIo.h"
 
 namespace tto::files {
 
@@ -19,114 +20,74 @@ bool TryLock(int fd, short type, const std::filesystem::path& path) {
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;  // to the end, however the file grows
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  if (os::Env::Current().Lock(fd, F_OFD_SETLK, &lock) == 0) return true;
   const int error = errno;
   if (error == EAGAIN || error == EACCES) return false;
-  throw FileError(error, "lock", path);
+  throw FileError(error, Operation::Lock, path);
+}
+
+int CreateFlags(LockedFile::Mode mode) {
+  switch (mode) {
+    case LockedFile::Mode::OpenExisting:
+      return 0;
+    case LockedFile::Mode::CreateIfMissing:
+      return O_CREAT;
+    case LockedFile::Mode::CreateNew:
+      return O_CREAT | O_EXCL;
+  }
+  return 0;
 }
 
 }  // namespace
 
-FileError::FileError(int error, const std::string& operation, const std::filesystem::path& path)
-    : std::system_error(error, std::generic_category(), operation + " " + path.string()),
-      operation_(operation),
-      path_(path) {}
-
 std::optional<LockedFile> LockedFile::TryOpen(const std::filesystem::path& path, Mode mode) {
-  const int createFlag = mode == Mode::CreateIfMissing ? O_CREAT : 0;
+  os::Env& env = os::Env::Current();
   bool readOnly = false;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | createFlag, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS) && mode == Mode::OpenExisting) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  FileDescriptor fd(env.Open(path, O_RDWR | O_NOFOLLOW | CreateFlags(mode), 0666));
+  if (!fd.IsOpen() && (errno == EACCES || errno == EROFS) && mode == Mode::OpenExisting) {
+    fd = FileDescriptor(env.Open(path, O_RDONLY | O_NOFOLLOW));
     readOnly = true;
   }
-  if (fd < 0) throw FileError(errno, "open", path);
+  if (!fd.IsOpen()) throw FileError(errno, Operation::Open, path);
   struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    throw FileError(error, "stat", path);
-  }
-  if (!S_ISREG(info.st_mode)) {  // a table is a plain file, never a device or a folder
-    ::close(fd);
-    throw FileError(EISDIR, "open", path);
-  }
-  try {
-    if (!TryLock(fd, readOnly ? F_RDLCK : F_WRLCK, path)) {
-      ::close(fd);
-      return std::nullopt;
-    }
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  return LockedFile(fd, path, readOnly);
+  if (env.Stat(fd.get(), &info) != 0) throw FileError(errno, Operation::Stat, path);
+  // A table is a plain file, never a device or a folder.
+  if (!S_ISREG(info.st_mode)) throw FileError(EISDIR, Operation::Open, path);
+  if (!TryLock(fd.get(), readOnly ? F_RDLCK : F_WRLCK, path)) return std::nullopt;
+  return LockedFile(std::move(fd), path, readOnly);
 }
 
-LockedFile::LockedFile(int fd, std::filesystem::path path, bool readOnly)
-    : fd_(fd), path_(std::move(path)), readOnly_(readOnly) {}
-
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      readOnly_(other.readOnly_) {}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-    readOnly_ = other.readOnly_;
-  }
-  return *this;
-}
-
-LockedFile::~LockedFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+LockedFile::LockedFile(FileDescriptor fd, std::filesystem::path path, bool readOnly)
+    : fd_(std::move(fd)), path_(std::move(path)), readOnly_(readOnly) {}
 
 std::uint64_t LockedFile::Size() const {
   struct stat info {};
-  if (fstat(fd_, &info) != 0) throw FileError(errno, "stat", path_);
+  if (os::Env::Current().Stat(fd_.get(), &info) != 0)
+    throw FileError(errno, Operation::Stat, path_);
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 std::size_t LockedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n =
-        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(errno, "read", path_);
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return ReadFully(fd_.get(), out, static_cast<std::int64_t>(offset), path_);
 }
 
 void LockedFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(errno, "write", path_);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  WriteFully(fd_.get(), bytes, static_cast<std::int64_t>(offset), path_);
 }
 
 void LockedFile::Truncate(std::uint64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw FileError(errno, "truncate", path_);
+  if (os::Env::Current().Truncate(fd_.get(), static_cast<off_t>(size)) != 0) {
+    throw FileError(errno, Operation::Truncate, path_);
+  }
+}
+
+void LockedFile::Sync() {
+  if (os::Env::Current().Sync(fd_.get()) != 0) throw FileError(errno, Operation::Sync, path_);
 }
 
 void LockedFile::Close() {
-  if (fd_ < 0) return;
-  const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR) throw FileError(errno, "close", path_);
+  if (!fd_.IsOpen()) return;
+  if (!fd_.Close() && errno != EINTR) throw FileError(errno, Operation::Close, path_);
 }
 
 }  // namespace tto::files

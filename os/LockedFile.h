@@ -3,33 +3,25 @@
 // An open file that holds an exclusive lock on itself: the store's one way of opening a
 // table file. The lock is an open-file-description lock (fcntl F_OFD_SETLK), so it is
 // refused to another process and also to a second opener inside this process; it goes
-// away with the descriptor, whatever ends the program.
+// away with the descriptor, whatever ends the program. A symbolic link in the file's
+// place is never opened: writing through it would change a file outside the folder.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
-#include <system_error>
+
+#include "os/FileDescriptor.h"
+#include "os/FileError.h"
 
 namespace tto::files {
-
-// A failed system call on a file: what was attempted, on which path, and errno's text.
-class FileError : public std::system_error {
- public:
-  FileError(int error, const std::string& operation, const std::filesystem::path& path);
-  const std::filesystem::path& path() const { return path_; }
-  std::string operation() const { return operation_; }
-
- private:
-  std::string operation_;
-  std::filesystem::path path_;
-};
 
 class LockedFile {
  public:
   enum class Mode {
-    OpenExisting,  // the file must exist
-    CreateIfMissing,
+    OpenExisting,     // the file must exist
+    CreateIfMissing,  // opened, or created when missing
+    CreateNew,        // created; an entry of that name (file or link) is an error
   };
 
   // Opens the file and takes the lock. Answers nullopt, having changed nothing, when
@@ -37,11 +29,11 @@ class LockedFile {
   // shared lock (writers are still kept out). Other failures throw FileError.
   static std::optional<LockedFile> TryOpen(const std::filesystem::path& path, Mode mode);
 
-  LockedFile(LockedFile&& other) noexcept;
-  LockedFile& operator=(LockedFile&& other) noexcept;
+  LockedFile(LockedFile&& other) noexcept = default;
+  LockedFile& operator=(LockedFile&& other) noexcept = default;
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
-  ~LockedFile();
+  ~LockedFile() = default;
 
   const std::filesystem::path& path() const { return path_; }
   bool ReadOnly() const { return readOnly_; }
@@ -52,12 +44,14 @@ class LockedFile {
   // Writes every byte or throws.
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   void Truncate(std::uint64_t size);
+  // Puts what was written on the disk.
+  void Sync();
   // Releases the lock and closes the descriptor. Errors on closing are reported.
   void Close();
 
  private:
-  LockedFile(int fd, std::filesystem::path path, bool readOnly);
-  int fd_ = -1;
+  LockedFile(FileDescriptor fd, std::filesystem::path path, bool readOnly);
+  FileDescriptor fd_;
   std::filesystem::path path_;
   bool readOnly_ = false;
 };

@@ -1,6 +1,5 @@
 #include "return/ReturnRun.h"
 
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "core/RunSteps.h"
 #include "core/WorkingTables.h"
 #include "dbase/Table.h"
+#include "os/Env.h"
 #include "return/SolutionLookups.h"
 #include "winrules/RegionalSettings.h"
 #include "xml/XmlDocumentFrame.h"
@@ -57,9 +57,7 @@ CentroHeader ReadHeader(const XmlDocumentFrame& school, const std::string& schoo
 // from one reading of the clock, so a run across midnight cannot pair one day's date with
 // the next day's time.
 std::string FechaExportacion() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = os::LocalNow();
   const RegionalSettings& regional = CurrentRegionalSettings();
   std::string stamp = FormatDateTime(regional.shortDateFormat, local);
   stamp += ' ';
@@ -80,6 +78,7 @@ std::filesystem::path ResultFilePath(const std::string& schoolFile) {
 void WriteResultFile(RunState& state) {
   const std::filesystem::path exchange = state.exchange.Resolve();
   std::optional<XmlStreamWriter> result;
+  const files::FolderLock runLock = LockForRun(exchange);
   {
     // Velmora must find every table free again once the run is over, error or not.
     OpenTable soluc(state.wwTableSoluc, exchange);

@@ -10,6 +10,10 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "os/AtomicFile.h"
+#include "os/Env.h"
+#include "os/FileDescriptor.h"
+#include "os/FileError.h"
+#include "os/FileIo.h"
 
 // Velmora reads its settings file with the Windows profile functions, so we write it by
 // their rules, and touch nothing but the one value: comments, blank lines, spacing,
@@ -22,36 +26,30 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kWriteError = "Unable to write to %s";
 
-[[noreturn]] void Fail(const fs::path& file) {
+// The system's text, then the system's reason.
+[[noreturn]] void Fail(const fs::path& file, int error) {
   std::string text(kWriteError);
   text.replace(text.find("%s"), 2, PathToAnsi(file));
-  throw RunError(text);
+  throw RunError(text + ": " + files::ReasonText(error));
 }
 
 // The file's bytes; empty when it does not exist. Anything else that keeps us from
 // reading it (a folder, no permission) means we cannot write it either.
 std::string ReadExisting(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  os::Env& env = os::Env::Current();
+  FileDescriptor fd(env.Open(file, O_RDONLY | O_NONBLOCK));
+  if (!fd.IsOpen()) {
     if (errno == ENOENT) return {};
-    Fail(file);
+    Fail(file, errno);
   }
-  std::string bytes;
   struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  char buffer[8192];
-  while (ok) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      ok = errno == EINTR;
-      continue;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
+  if (env.Stat(fd.get(), &info) != 0) Fail(file, errno);
+  if (!S_ISREG(info.st_mode)) Fail(file, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  try {
+    return files::ReadToEnd(fd.get(), file);
+  } catch (const files::FileError& error) {
+    Fail(file, error.code().value());
   }
-  ::close(fd);
-  if (!ok) Fail(file);
-  return bytes;
 }
 
 bool IsBlank(char c) {

@@ -185,6 +185,7 @@ struct XmlDocument::Impl {
   std::string bytes;
   // After that change: the node of each element number of the compact tree.
   std::vector<xmlNode*> nodesById;
+  std::string loadProblem;  // why the last Load left an empty document
 
   Impl() { Reset(NewDocument(), true); }
   ~Impl() { Release(); }
@@ -460,7 +461,11 @@ std::unique_ptr<xml::XmlTree> ParseIntoTree(std::string_view bytes) {
 void XmlDocument::Load(const std::filesystem::path& path) {
   std::string bytes = xml::ReadWholeFile(path);
   std::unique_ptr<xml::XmlTree> tree = ParseIntoTree(bytes);
+  impl_->loadProblem.clear();
   if (tree == nullptr) {
+    // Why not: the parser's message and line, told again by a plain parse of the bytes.
+    (void)xml::ParseUntrusted(bytes, &impl_->loadProblem);
+    if (impl_->loadProblem.empty()) impl_->loadProblem = "no es un documento XML v\xE1lido";
     // Not a document: empty, every selection empty, as the Windows component leaves it.
     xml::DocPtr empty(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
     if (empty == nullptr) throw RunError("No se puede crear el documento XML");
@@ -470,6 +475,10 @@ void XmlDocument::Load(const std::filesystem::path& path) {
   impl_->Reset(nullptr, xml::StartsWithDeclaration(bytes));
   impl_->tree = std::move(tree);
   impl_->bytes = std::move(bytes);
+}
+
+const std::string& XmlDocument::LoadProblem() const {
+  return impl_->loadProblem;
 }
 
 XmlNodeList XmlDocument::SelectNodes(std::string_view path) const {

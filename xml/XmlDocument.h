@@ -112,6 +112,9 @@ class XmlDocument {
   // empty document; a path that cannot be read is a RunError naming it. Keeps the file's
   // bytes while the document is unchanged, to build libxml2's tree from at the first change.
   void Load(const std::filesystem::path& path);
+  // Why the last Load left an empty document: the parser's message and line (program
+  // text); empty when the file parsed.
+  const std::string& LoadProblem() const;
 
   XmlNodeList SelectNodes(std::string_view path) const;
   XmlNode SelectSingleNode(std::string_view path) const;

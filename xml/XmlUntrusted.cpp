@@ -14,6 +14,10 @@
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "os/Env.h"
+#include "os/FileDescriptor.h"
+#include "os/FileError.h"
+#include "os/FileIo.h"
 #include "xml/AttributeEntities.h"
 
 // What a school file can try, and what stops it:
@@ -137,46 +141,47 @@ long LineOf(const xmlNode* element) {
 }
 
 std::string ReadWholeFile(const fs::path& path) {
+  os::Env& env = os::Env::Current();
   // O_NONBLOCK: a named pipe given as the school file must not hang the program.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) FailToRead(path, ReasonOf(errno));
+  FileDescriptor fd(env.Open(path, O_RDONLY | O_NONBLOCK));
+  if (!fd.IsOpen()) FailToRead(path, ReasonOf(errno));
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const bool folder = S_ISDIR(info.st_mode);
-    ::close(fd);
-    FailToRead(path, folder ? "es una carpeta" : "no es un archivo");
+  if (env.Stat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    FailToRead(path, S_ISDIR(info.st_mode) ? "es una carpeta" : "no es un archivo");
   }
-  if (info.st_size > INT_MAX) {  // beyond what the parser takes in one piece
-    ::close(fd);
-    FailToRead(path, "es demasiado grande");
+  if (info.st_size > INT_MAX) FailToRead(path, "es demasiado grande");  // beyond one parse
+  try {
+    return files::ReadToEnd(fd.get(), path);
+  } catch (const files::FileError& error) {
+    FailToRead(path, ReasonOf(error.code().value()));
   }
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      FailToRead(path, ReasonOf(error));
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
 }
 
-DocPtr ParseUntrusted(std::string_view bytes) {
+DocPtr ParseUntrusted(std::string_view bytes, std::string* problem) {
   PrepareLibrary();
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  auto tell = [&](std::string why) {
+    if (problem != nullptr) *problem = std::move(why);
+    return nullptr;
+  };
+  if (bytes.empty()) return tell("el archivo est\xE1 vac\xEDo");
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return tell("es demasiado grande");
   const ParserContextPtr context(xmlNewParserCtxt());
-  if (context == nullptr || context->sax == nullptr) return nullptr;
+  if (context == nullptr || context->sax == nullptr) return tell("no hay memoria suficiente");
   context->sax->startElementNs = StartElementKeepingLine;
   DocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                nullptr, kParseOptions));
-  if (doc == nullptr || !ResolveAttributeEntities(doc.get())) return nullptr;
+  if (doc == nullptr) {
+    const xmlError* error = xmlCtxtGetLastError(context.get());
+    if (error == nullptr || error->message == nullptr) return tell("no es un documento XML");
+    std::string message = Utf8ToAnsi(error->message);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+      message.pop_back();
+    }
+    return tell(message + " (l\xEDnea " + std::to_string(error->line) + ")");
+  }
+  if (!ResolveAttributeEntities(doc.get())) {
+    return tell("sus entidades se expanden m\xE1s all\xE1 de lo razonable");
+  }
   return doc;
 }
 

@@ -261,7 +261,9 @@ class HostedModeTest : public QObject {
 
     form.close();
 
-    const std::string expected = "Unable to write to " + (missingFolder / "Velmora.ini").string();
+    // The system's text, then the system's reason.
+    const std::string expected = "Unable to write to " + (missingFolder / "Velmora.ini").string() +
+                                 ": No such file or directory";
     QCOMPARE(fixture.shell.messages, std::vector<std::string>{expected});
     QVERIFY(!form.isVisible());
     QCOMPARE(closed.count(), 1);

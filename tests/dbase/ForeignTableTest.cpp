@@ -171,17 +171,20 @@ TEST_F(SpanishSettings, ReadingAsIntegerAndFloatFollowsTheFieldKind) {
     try {
       integer = std::to_string(table.Integer("TEXTO"));
     } catch (const RunError& error) {
-      integer = error.what();
+      integer = testing::FirstLine(error.what());
     }
     EXPECT_EQ(integer, expected.integerOfText);
     EXPECT_DOUBLE_EQ(table.Float("TEXTO"), expected.floatOfText);
     EXPECT_EQ(table.Integer("REAL"), expected.integerOfReal);
     table.Next();
   }
+  // The system's text first, then the field, the table and the row.
+  const std::string where =
+      "\r\nEn el campo TEXTO de la tabla MIXED (" + table.Path().string() + "), fila 4.";
   EXPECT_EQ(ErrorOf([&] { (void)table.Integer("TEXTO"); }),
-            "'abc' no es un valor entero v\xE1lido");
+            "'abc' no es un valor entero v\xE1lido" + where);
   EXPECT_EQ(ErrorOf([&] { (void)table.Float("TEXTO"); }),
-            "'abc' no es un valor punto flotante v\xE1lido");
+            "'abc' no es un valor punto flotante v\xE1lido" + where);
   EXPECT_EQ(table.Text("LOGICO"), "");
 }
 

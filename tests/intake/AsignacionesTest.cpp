@@ -325,8 +325,9 @@ TEST(LoadTableErrors, DefectiveSubjectEndsTheRunDuringTheFirstGroupsPass) {
       EXPECT_NE(harness.shell.messages[0].find(part), std::string::npos)
           << harness.shell.messages[0] << " lacks " << part;
     }
-    EXPECT_EQ(harness.Read("ASIGT", {"CASIG", "CGRUP"}), (Columns{{"MAT", "1A"}}));
-    harness.ExpectTablesFree({"ASIGT", "GRUPOST", "ASIGNOMT"});
+    // Whole or nothing: the table the error stopped is left as it was (here: none).
+    EXPECT_FALSE(harness.HasTable("ASIGT"));
+    harness.ExpectTablesFree({"GRUPOST", "ASIGNOMT"});
   }
 }
 
@@ -358,7 +359,8 @@ TEST_F(LoadBuilder, GroupLackingAnAttributeEndsTheRunAfterTheGroupsBefore) {
   Load(Body({Grupo({"1A"}, {MateriaGrupo("MAT", "04,00")}), noLetra}));
   const std::string message = Build();
   EXPECT_NE(message.find("Letra"), std::string::npos) << message;
-  EXPECT_EQ(harness.Read("ASIGT", {"CASIG", "CGRUP"}), (Columns{{"MAT", "1A"}}));
+  // Whole or nothing: ASIGT keeps the earlier run's rows, not the rows before the error.
+  EXPECT_EQ(harness.Read("ASIGT", {"CASIG", "CGRUP"}), Columns{});
   harness.ExpectTablesFree({"ASIGT", "GRUPOST", "ASIGNOMT"});
 }
 
@@ -366,7 +368,7 @@ TEST_F(LoadBuilder, TablesItOpensMustExist) {
   Load(Body({Grupo({"1A"}, {MateriaGrupo("MAT", "04,00")}), Grupo({"2B"}, {})}));
   const std::string message = Build();
   EXPECT_NE(message.find("GRUPOST"), std::string::npos) << message;
-  EXPECT_EQ(harness.Read("ASIGT", {"CASIG"}), Columns{});
+  EXPECT_FALSE(harness.HasTable("ASIGT"));
   EXPECT_FALSE(harness.state.wwTableGrupos.IsOpen());
   EXPECT_FALSE(harness.state.wwTableNomAsg.IsOpen());
 }

@@ -95,9 +95,10 @@ TEST(RoomErrors, RoomLackingAttributeKeepsEarlierRows) {
     ASSERT_EQ(harness.shell.messages.size(), 1u);
     EXPECT_NE(harness.shell.messages[0].find(attribute), std::string::npos)
         << harness.shell.messages[0];
-    EXPECT_EQ(harness.Read("AULAT", {"ABREV"}), (Columns{{"A1"}}));
+    // Whole or nothing: AULAT is left as it was (here: none), not cut after A1.
+    EXPECT_FALSE(harness.HasTable("AULAT"));
     EXPECT_FALSE(harness.HasTable("GRUPOST"));
-    harness.ExpectTablesFree({"ASIGNOMT", "PROFT", "AULAT"});
+    harness.ExpectTablesFree({"ASIGNOMT", "PROFT"});
   }
 }
 

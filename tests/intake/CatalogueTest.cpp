@@ -199,11 +199,11 @@ TEST(CatalogueErrors, ElementLackingAttributeKeepsEarlierRows) {
       {{Materia("MAT", "Matemáticas"), XmlElement("Materia", {{"Denominacion", "Física"}})},
        {},
        "Codigo",
-       {{"MAT"}}},
+       {}},
       {{Materia("MAT", "Matemáticas"), Materia("FIS", "Física")},
        {Tipo("GUA", "Guardia"), XmlElement("TipoActividad", {{"Codigo", "REU"}})},
        "Denominacion",
-       {{"MAT"}, {"FIS"}, {"GUA"}}},
+       {{"MAT"}, {"FIS"}}},
   };
   for (const Case& c : cases) {
     IntakeHarness harness;
@@ -211,7 +211,13 @@ TEST(CatalogueErrors, ElementLackingAttributeKeepsEarlierRows) {
     ASSERT_EQ(harness.shell.messages.size(), 1u);
     EXPECT_NE(harness.shell.messages[0].find(c.attribute), std::string::npos)
         << harness.shell.messages[0];
-    EXPECT_EQ(harness.Read("ASIGNOMT", {"COD"}), c.rows);
+    // Whole or nothing: failing subjects leave no catalogue (there was none); failing
+    // activity types leave the catalogue as the subjects built it.
+    if (c.rows.empty()) {
+      EXPECT_FALSE(harness.HasTable("ASIGNOMT"));
+    } else {
+      EXPECT_EQ(harness.Read("ASIGNOMT", {"COD"}), c.rows);
+    }
     EXPECT_FALSE(harness.HasTable("PROFT"));
   }
 }

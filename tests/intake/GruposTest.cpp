@@ -287,9 +287,10 @@ TEST(GroupErrors, MissingAttributeEndsTheRunWithTheRowsBefore) {
     const std::string& message = harness.shell.messages[0];
     EXPECT_NE(message.find(c.element), std::string::npos) << message;
     EXPECT_NE(message.find(c.attribute), std::string::npos) << message;
-    EXPECT_EQ(harness.Read("GRUPOST", {"ABREV"}), Column({"1A"}));
+    // Whole or nothing: GRUPOST is left as it was (here: none).
+    EXPECT_FALSE(harness.HasTable("GRUPOST"));
     EXPECT_FALSE(harness.HasTable("DIASHORAST"));
-    harness.ExpectTablesFree({"GRUPOST", "PROFT"});
+    harness.ExpectTablesFree({"PROFT"});
   }
 }
 
@@ -339,7 +340,7 @@ TEST(GroupTable, MissingTeacherTableEndsTheRunNamingIt) {
   } catch (const RunError& error) {
     EXPECT_NE(std::string(error.what()).find("PROFT"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(harness.Read("GRUPOST", {"ABREV"}), Columns{});
+  EXPECT_FALSE(harness.HasTable("GRUPOST"));
   EXPECT_FALSE(harness.state.wwTableProfesor.IsOpen());
 }
 

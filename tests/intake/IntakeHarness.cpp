@@ -69,7 +69,18 @@ std::filesystem::path IntakeHarness::OfferSchoolFile(std::string_view body,
 }
 
 void IntakeHarness::RunWith(std::string_view body) {
-  OfferSchoolFile(body);
+  // A builder test may give its builder no element at all. The run refuses a school file
+  // with nothing to convert, so such a body gains a lone room: a list of one element is
+  // taken like an empty one, so no table changes, and the builders still run. The refusal
+  // itself is tested through Run.
+  std::string school(body);
+  bool converts = false;
+  for (const char* element :
+       {"<Materia ", "<TipoActividad ", "<Profesor ", "<Aula ", "<Grupo ", "<Sesion "}) {
+    converts = converts || school.find(element) != std::string::npos;
+  }
+  if (!converts) school += XmlSection("Aulas", {XmlElement("Aula", {{"Codigo", "SOLA"}})});
+  OfferSchoolFile(school);
   Run();
 }
 

@@ -162,26 +162,28 @@ TEST(IntakeRun, CompletesWithMessageFlagAndClosingInHostedMode) {
   }
 }
 
-TEST(IntakeRun, CancelledDialogUsesFileOfEarlierRunOfEitherKind) {
-  IntakeHarness harness;
-  // As a return run leaves it: the path picked there, no table yet.
-  harness.state.FicheroXML = harness.files.Write("centro.xml", SchoolFileXml(kSchoolA)).string();
-  harness.shell.dialogAnswers.push_back(std::nullopt);
-  harness.Run();
-  EXPECT_EQ(harness.shell.messages, std::vector<std::string>{"Proceso finalizado"});
-  ExpectTablesOfSchoolA(harness);
-
-  // An intake run's pick is kept the same way; the document is a new one.
-  const XmlDocument* first = harness.state.DocXML.get();
-  harness.OfferSchoolFile(kSchoolA, "otro.xml");
-  harness.Run();
-  harness.shell.dialogAnswers.push_back(std::nullopt);
-  harness.Run();
-  EXPECT_EQ(harness.shell.dialogsShown, 3);
-  EXPECT_EQ(harness.shell.messages.size(), 3u);
-  EXPECT_EQ(harness.state.FicheroXML, (harness.files / "otro.xml").string());
-  EXPECT_NE(harness.state.DocXML.get(), first);
-  ExpectTablesOfSchoolA(harness);
+// A cancelled dialog ends the run as one without a file, whatever an earlier run of
+// either kind had picked: the earlier file is never used again behind the person's back.
+TEST(IntakeRun, CancelledDialogNeverReusesAnEarlierFile) {
+  for (const bool hosted : {false, true}) {
+    for (const bool earlierWasReturn : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "hosted " << hosted << " return " << earlierWasReturn);
+      IntakeHarness harness;
+      harness.RunWith(kSchoolA);
+      if (earlierWasReturn) {  // as a return run leaves it: the path picked there
+        harness.state.FicheroXML = harness.files.Write("otro.xml", SchoolFileXml("")).string();
+      }
+      const auto before = FolderSnapshot(harness.exchange.path());
+      harness.state.NumParametros = hosted ? 2 : 0;
+      harness.shell.messages.clear();
+      harness.shell.dialogAnswers.push_back(std::nullopt);
+      harness.Run();
+      EXPECT_EQ(harness.shell.messages, std::vector<std::string>{"No existe archivo"});
+      EXPECT_EQ(harness.state.ResultadoTransformacion, hosted ? -1 : 1);
+      EXPECT_EQ(harness.shell.closes, hosted ? 1 : 0);
+      EXPECT_EQ(FolderSnapshot(harness.exchange.path()), before);
+    }
+  }
 }
 
 TEST(IntakeRun, TwoRunsWithTheSameFileLeaveTheSameTables) {
@@ -189,8 +191,7 @@ TEST(IntakeRun, TwoRunsWithTheSameFileLeaveTheSameTables) {
   harness.RunWith(kSchoolA);
   const Columns catalogue =
       harness.Read("ASIGNOMT", {"COD", "CODLARGO", "NOMBRE", "ESTAREA", "ABREV_GESTION"});
-  harness.shell.dialogAnswers.push_back(std::nullopt);
-  harness.Run();
+  harness.RunWith(kSchoolA);
   EXPECT_EQ(harness.shell.messages,
             (std::vector<std::string>{"Proceso finalizado", "Proceso finalizado"}));
   EXPECT_EQ(harness.Read("ASIGNOMT", {"COD", "CODLARGO", "NOMBRE", "ESTAREA", "ABREV_GESTION"}),
@@ -247,33 +248,55 @@ TEST(IntakeRun, CompleteSchoolFileLeavesEveryWorkingTable) {
       {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "DIASHORAST", "COUNTSES", "ASIGT"});
 }
 
-// Files whose selections find nothing: every builder leaves its table empty and the run
-// completes.
-TEST(IntakeRun, SchoolFileWithoutElementsGivesEmptyTables) {
-  const std::vector<std::string> files = {
-      SchoolFileXml(""),
-      "<?xml version=\"1.0\"?><Escuela><Materias>" + Materia("MAT", "M") + Materia("LEN", "L") +
-          "</Materias></Escuela>",
-      "<?xml version=\"1.0\"?><Centro><Materias><Materia Codigo=\"MAT\"",
-      "",
+// A school file that gives nothing to convert is refused before any table is touched:
+// rebuilding from it would empty Velmora's tables and report success.
+TEST(IntakeRun, SchoolFileWithNothingToConvertIsRefusedAndTouchesNoTable) {
+  const std::string whole = SchoolFileXml(kSchoolA);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* cause;  // in the message, besides the file's name
   };
-  for (const std::string& file : files) {
+  const std::vector<Case> cases = {
+      {"NoElements", SchoolFileXml(""), "no contiene nada que convertir"},
+      {"WrongRoot",
+       "<?xml version=\"1.0\"?><Escuela><Materias>" + Materia("MAT", "M") + Materia("LEN", "L") +
+           "</Materias></Escuela>",
+       "es Escuela, no Centro"},
+      {"Truncated", whole.substr(0, whole.size() / 2), "(l\xEDnea "},
+      {"Empty", "", "vac\xEDo"},
+      {"Binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x01\xFF", 18), "(l\xEDnea 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     IntakeHarness harness;
-    harness.RunWith(kSchoolA);  // earlier tables, to be replaced by empty ones
-    harness.shell.dialogAnswers.push_back(harness.files.Write("vacio.xml", file).string());
+    harness.RunWith(kSchoolA);
+    const auto before = FolderSnapshot(harness.exchange.path());
+    harness.shell.dialogAnswers.push_back(harness.files.Write("malo.xml", c.bytes).string());
     harness.Run();
-    EXPECT_EQ(harness.shell.messages.back(), "Proceso finalizado") << file;
-    EXPECT_EQ(harness.state.ResultadoTransformacion, 1);
-    for (const char* table : {"ASIGNOMT", "PROFT", "AULAT"}) {
-      EXPECT_TRUE(harness.Read(table, {}).empty()) << table << " after " << file;
-    }
+    const std::string& message = harness.shell.messages.back();
+    EXPECT_NE(message.find((harness.files / "malo.xml").string()), std::string::npos) << message;
+    EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+    EXPECT_EQ(harness.state.ResultadoTransformacion, 1);  // the earlier run's, kept
+    EXPECT_FALSE(harness.shell.waiting);
+    EXPECT_EQ(FolderSnapshot(harness.exchange.path()), before);
   }
+}
+
+// A file whose only content is one list still converts: one teacher list is enough.
+TEST(IntakeRun, SchoolFileWithOneSectionIsConverted) {
+  IntakeHarness harness;
+  harness.RunWith(XmlSection("Profesores", {Profesor("P1"), Profesor("P2")}) + kDepartments);
+  EXPECT_EQ(harness.shell.messages, std::vector<std::string>{"Proceso finalizado"});
+  EXPECT_EQ(harness.Read("PROFT", kTeachers), kTeachersA);
+  EXPECT_TRUE(harness.Read("ASIGNOMT", {}).empty());
 }
 
 // --- Errors -------------------------------------------------------------------------------
 
-// The second teacher lacks Apellido2: the catalogue is already rebuilt, PROFT keeps the
-// teacher posted before, AULAT keeps the earlier run's rooms.
+// The second teacher lacks Apellido2: the catalogue is already rebuilt, PROFT and AULAT
+// keep the earlier run's rows (a table is rebuilt whole or not at all), and the message
+// says which tables were rebuilt and which were left as they were.
 TEST(IntakeRunError, MissingAttributeInTeachersStopsTheRunThere) {
   for (const bool hosted : {false, true}) {
     IntakeHarness harness;
@@ -300,8 +323,11 @@ TEST(IntakeRunError, MissingAttributeInTeachersStopsTheRunThere) {
 
     EXPECT_EQ(harness.Read("ASIGNOMT", kCatalogue),
               (Columns{{"FIS", "F\xEDsica"}, {"QUI", "Qu\xEDmica"}}));
-    EXPECT_EQ(harness.Read("PROFT", kTeachers),
-              (Columns{{"T1", "Ana, Gil Sanz", "Matem\xE1ticas"}}));
+    EXPECT_EQ(harness.Read("PROFT", kTeachers), kTeachersA);
+    EXPECT_NE(error.find("\r\nTablas reconstruidas: ASIGNOMT.\r\nTablas sin cambios: PROFT, AULAT, "
+                         "GRUPOST, DIASHORAST, COUNTSES, ASIGT."),
+              std::string::npos)
+        << error;
     EXPECT_EQ(harness.Read("AULAT", kRooms), kRoomsA);
     harness.ExpectTablesFree({"ASIGNOMT", "PROFT", "AULAT"});
 

@@ -182,9 +182,10 @@ TEST(TeacherErrors, DepartmentLackingWhatTheScanReadsEndsTheRun) {
     const std::string& message = harness.shell.messages[0];
     EXPECT_NE(message.find("Departamento"), std::string::npos) << message;
     EXPECT_NE(message.find(c.attribute), std::string::npos) << message;
-    EXPECT_EQ(harness.Read("PROFT", {"ABREV", "DEPART"}), (Columns{{"P", ""}}));
+    // Whole or nothing: PROFT is left as it was (here: none).
+    EXPECT_FALSE(harness.HasTable("PROFT"));
     EXPECT_FALSE(harness.HasTable("AULAT"));
-    harness.ExpectTablesFree({"ASIGNOMT", "PROFT"});
+    harness.ExpectTablesFree({"ASIGNOMT"});
   }
 }
 

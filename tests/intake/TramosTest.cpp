@@ -9,6 +9,7 @@
 #include "dbase/Table.h"
 #include "os/FileNames.h"
 #include "tests/intake/IntakeHarness.h"
+#include "tests/support/ErrorText.h"
 #include "tests/support/TableRows.h"
 
 namespace tto::testing {
@@ -188,13 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TallyCase>& info) { return std::string(info.param.name); });
 
 // A later run with fewer than two sessions leaves nothing of an earlier run's slots: the
-// tables and the slot list are empty and the lengths are 0.
+// tables and the slot list are empty and the lengths are 0. (A file with no session and
+// nothing else is refused before any table is touched: IntakeRunTest.)
 TEST(SlotTable, SecondRunWithFewerThanTwoSessionsStartsAfresh) {
   IntakeHarness harness;
   harness.RunWith(Body(MondayOfLengths({55, 50, 60})));
   ASSERT_EQ(harness.Read("DIASHORAST", {"DIHO"}).size(), 3u);
   for (const std::vector<std::string>& sesiones :
-       {std::vector<std::string>{Sesion("L", "08:00", "09:00")}, std::vector<std::string>{}}) {
+       {std::vector<std::string>{Sesion("L", "08:00", "09:00")}}) {
     harness.RunWith(Body(MondayOfLengths({55, 50, 60})));
     harness.RunWith(Body(sesiones));
     EXPECT_EQ(harness.Read("DIASHORAST", {"DIHO"}), Columns{});
@@ -204,7 +206,7 @@ TEST(SlotTable, SecondRunWithFewerThanTwoSessionsStartsAfresh) {
     EXPECT_EQ(harness.state.Duracion2, 0);
     EXPECT_EQ(harness.state.Duracion3, 0);
   }
-  EXPECT_EQ(harness.shell.messages, std::vector<std::string>(5, "Proceso finalizado"));
+  EXPECT_EQ(harness.shell.messages, std::vector<std::string>(3, "Proceso finalizado"));
 }
 
 TEST(SlotTable, SlotListKeepsEqualEntriesSorted) {
@@ -244,6 +246,7 @@ TEST(SlotErrors, SessionThatCannotBeReadEndsTheRunBeforeAnySlot) {
     SCOPED_TRACE(c.name);
     IntakeHarness harness;
     harness.RunWith(Body(MondayOfLengths({55, 50})));
+    const Columns earlier = harness.Read("DIASHORAST", {"DIHO"});
     harness.RunWith(Body({Sesion("L", "08:00", "08:30"), Sesion("M", "08:00", "08:30"),
                           c.badSession, Sesion("X", "08:00", "08:30")}));
     ASSERT_EQ(harness.shell.messages.size(), 2u);
@@ -251,8 +254,8 @@ TEST(SlotErrors, SessionThatCannotBeReadEndsTheRunBeforeAnySlot) {
     for (const std::string& part : c.expectedInMessage) {
       EXPECT_NE(message.find(part), std::string::npos) << message << " lacks " << part;
     }
-    EXPECT_TRUE(harness.HasTable("DIASHORAST"));
-    EXPECT_EQ(harness.Read("DIASHORAST", {"DIHO"}), Columns{});
+    // Whole or nothing: DIASHORAST keeps the earlier run's slots.
+    EXPECT_EQ(harness.Read("DIASHORAST", {"DIHO"}), earlier);
     EXPECT_EQ(harness.Read("COUNTSES", {"DURACION", "NSES"}), (Columns{{"55", "1"}, {"50", "1"}}));
     EXPECT_EQ(harness.state.Duracion1, 55);
     EXPECT_EQ(harness.state.Duracion2, 50);
@@ -261,38 +264,43 @@ TEST(SlotErrors, SessionThatCannotBeReadEndsTheRunBeforeAnySlot) {
 }
 
 // Times that are not HH:MM shift the fixed positions of the slot entry. Where a piece then
-// does not read as an integer the run ends with the conversion error, after the slots
-// sorted before it; where every piece still reads, the slot is written as cut.
+// does not read as an integer the run ends with the conversion error (its first line) and
+// the times it came from; DIASHORAST keeps the earlier run's slots, as a table is rebuilt
+// whole or not at all. Where every piece still reads, the slot is written as cut.
 TEST(SlotErrors, TimeNotHhMmEndsTheRunWhereItsPieceIsRead) {
   struct Case {
     const char* name;
     std::string inicio, fin;
     std::string message;
-    Columns rows;  // DIHO, TEXTOHOR, MINUTOS
   };
-  const Columns before = {{"11", "08:00-08:30", "30"}, {"12", "08:30-09:00", "30"}};
   const std::vector<Case> cases = {
-      {"OneDigitStartHour", "8:00", "09:00", "'8:' no es un valor entero v\xE1lido", before},
-      {"OneDigitEndHour", "09:00", "9:30", "'9:' no es un valor entero v\xE1lido", before},
+      {"OneDigitStartHour", "8:00", "09:00", "'8:' no es un valor entero v\xE1lido"},
+      {"OneDigitEndHour", "09:00", "9:30", "'9:' no es un valor entero v\xE1lido"},
       // "1 -" sorts before every entry that has a time.
-      {"Empty", "", "", "' -' no es un valor entero v\xE1lido", {}},
-      {"Letters", "ab:cd", "09:00", "'ab' no es un valor entero v\xE1lido", before},
-      {"Seconds", "09:00:00", "10:00:00", "':0' no es un valor entero v\xE1lido", before},
+      {"Empty", "", "", "' -' no es un valor entero v\xE1lido"},
+      {"Letters", "ab:cd", "09:00", "'ab' no es un valor entero v\xE1lido"},
+      {"Seconds", "09:00:00", "10:00:00", "':0' no es un valor entero v\xE1lido"},
       // Several bad pieces: the error is that of the first in the order day, start hour,
       // start minute, end hour, end minute.
-      {"BadStartHourAndMinute", "ab:cd", "ef:gh", "'ab' no es un valor entero v\xE1lido", before},
-      {"BadStartMinuteAndEnd", "09:xx", "yy:zz", "'xx' no es un valor entero v\xE1lido", before},
-      {"BadEndHourAndMinute", "09:00", "yy:zz", "'yy' no es un valor entero v\xE1lido", before},
+      {"BadStartHourAndMinute", "ab:cd", "ef:gh", "'ab' no es un valor entero v\xE1lido"},
+      {"BadStartMinuteAndEnd", "09:xx", "yy:zz", "'xx' no es un valor entero v\xE1lido"},
+      {"BadEndHourAndMinute", "09:00", "yy:zz", "'yy' no es un valor entero v\xE1lido"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     IntakeHarness harness;
     harness.RunWith(Body(MondayOfLengths({55, 50})));
+    const Columns earlier = harness.Read("DIASHORAST", {"DIHO", "TEXTOHOR", "MINUTOS"});
     harness.RunWith(Body({Sesion("L", "08:00", "08:30"), Sesion("L", "08:30", "09:00"),
                           Sesion("L", c.inicio, c.fin), Sesion("M", "08:00", "09:00")}));
     ASSERT_EQ(harness.shell.messages.size(), 2u);
-    EXPECT_EQ(harness.shell.messages[1], c.message);
-    EXPECT_EQ(harness.Read("DIASHORAST", {"DIHO", "TEXTOHOR", "MINUTOS"}), c.rows);
+    const std::string& message = harness.shell.messages[1];
+    EXPECT_EQ(FirstLine(message), c.message);
+    EXPECT_NE(message.find("\r\nEn las horas '" + c.inicio + "-" + c.fin +
+                           "' (atributos HoraInicio y HoraFin"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(harness.Read("DIASHORAST", {"DIHO", "TEXTOHOR", "MINUTOS"}), earlier);
     EXPECT_EQ(harness.Read("COUNTSES", {"DURACION", "NSES"}), (Columns{{"55", "1"}, {"50", "1"}}));
     EXPECT_EQ(harness.state.Duracion1, 55);
     EXPECT_EQ(harness.state.Duracion2, 50);

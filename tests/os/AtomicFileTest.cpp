@@ -46,27 +46,39 @@ TEST(AtomicFile, ReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_EQ(EntriesIn(scratch.path()), 1u);
 }
 
-TEST(AtomicFile, ReplacesTheTargetOfASymbolicLinkNotTheLink) {
-  ScratchFolder scratch;
-  fs::create_directory(scratch / "real");
-  const fs::path target = scratch.Write("real/Velmora.ini", "viejo");
-  fs::create_symlink("real/Velmora.ini", scratch / "enlace.ini");
-  WriteFileAtomically(scratch / "enlace.ini", "nuevo");
-  EXPECT_TRUE(fs::is_symlink(scratch / "enlace.ini"));
-  EXPECT_EQ(ReadFileBytes(target), "nuevo");
+// A link in the file's place is replaced, never written through: nothing outside the
+// folder changes, whether the link points at a file or nowhere.
+TEST(AtomicFile, ReplacesASymbolicLinkNeverItsTarget) {
+  for (const bool dangling : {false, true}) {
+    ScratchFolder scratch;
+    fs::create_directory(scratch / "fuera");
+    if (!dangling) scratch.Write("fuera/Velmora.ini", "viejo");
+    fs::create_symlink(scratch / "fuera" / "Velmora.ini", scratch / "enlace.ini");
+    WriteFileAtomically(scratch / "enlace.ini", "nuevo");
+    EXPECT_FALSE(fs::is_symlink(scratch / "enlace.ini"));
+    EXPECT_EQ(ReadFileBytes(scratch / "enlace.ini"), "nuevo");
+    if (dangling) {
+      EXPECT_TRUE(fs::is_empty(scratch / "fuera"));
+    } else {
+      EXPECT_EQ(ReadFileBytes(scratch / "fuera" / "Velmora.ini"), "viejo");
+    }
+  }
 }
 
 TEST(AtomicFile, FailureThrowsTheGivenTextAndLeavesNothingBehind) {
   ScratchFolder scratch;
   fs::create_directory(scratch / "carpeta");
-  const fs::path cases[] = {scratch / "carpeta", scratch / "falta" / "x.txt"};
-  for (const fs::path& target : cases) {
+  const std::pair<fs::path, const char*> cases[] = {
+      {scratch / "carpeta", "Is a directory"},
+      {scratch / "falta" / "x.txt", "No such file or directory"}};
+  for (const auto& [target, reason] : cases) {
     SCOPED_TRACE(target);
     try {
-      WriteFileAtomically(target, "x", "No se puede escribir '%s'.");
+      WriteFileAtomically(target, "x", "No se puede escribir '%s'");
       ADD_FAILURE() << "no error";
     } catch (const RunError& error) {
-      EXPECT_EQ(std::string(error.what()), "No se puede escribir '" + target.string() + "'.");
+      EXPECT_EQ(std::string(error.what()),
+                "No se puede escribir '" + target.string() + "': " + reason);
     }
   }
   EXPECT_EQ(EntriesIn(scratch.path()), 1u);
@@ -137,7 +149,7 @@ TEST(AtomicFileWriter, WriteFailingHalfwayIsTheGivenErrorAndLeavesTheTarget) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previousHandler);
   EXPECT_FALSE(reachedCommit) << "the write itself fails, not only the commit";
-  EXPECT_EQ(error, "No se puede guardar '" + file.string() + "'");
+  EXPECT_EQ(error, "No se puede guardar '" + file.string() + "': File too large");
   EXPECT_EQ(ReadFileBytes(file), "anterior");
   EXPECT_EQ(EntriesIn(scratch.path()), 1u);
 }

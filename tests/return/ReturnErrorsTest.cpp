@@ -187,7 +187,7 @@ TEST(FailedSave, KeepsTheEarlierResultFileIntact) {
   limited.rlim_cur = 8192;
   const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  harness.OfferCancel();
+  harness.OfferSame();
   harness.Run();
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previousHandler);

@@ -295,6 +295,10 @@ void ReturnHarness::OfferCancel() {
   shell.dialogAnswers.push_back(std::nullopt);
 }
 
+void ReturnHarness::OfferSame() {
+  shell.dialogAnswers.push_back(state.FicheroXML);
+}
+
 void ReturnHarness::Run() {
   outcome = BImportarClick(state, shell);
 }

@@ -102,6 +102,8 @@ class ReturnHarness {
   std::filesystem::path OfferSchoolFile(std::string_view xml,
                                         std::string_view fileName = "centro.xml");
   void OfferCancel();
+  // Answers the next dialog with the school file an earlier run picked.
+  void OfferSame();
 
   void Run();                         // BImportarClick with the script as it stands
   std::optional<RunOutcome> outcome;  // how the last run ended

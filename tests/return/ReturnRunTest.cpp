@@ -233,7 +233,7 @@ TEST_F(ReturnRun, SecondRunReplacesTheFirstsResultAndKeepsTheSchoolFile) {
   ASSERT_EQ(harness.Result()->Activities(), std::vector<std::string>{kLessonLine});
 
   harness.WriteSoluc({});
-  harness.OfferCancel();
+  harness.OfferSame();
   harness.Run();
 
   EXPECT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
@@ -311,36 +311,41 @@ const std::vector<std::string> kIntakeActivities = {
     TaskLine("GUIA", "P2", "", "AULA12", "L", "08:55", "09:50"),
 };
 
-TEST_F(ReturnRun, IntakeThenReturnWithTheDialogCancelledUsesTheIntakesSchoolFile) {
-  harness.OfferSchoolFile(IntakeSchoolFile());
-  BExportarClick(harness.state, harness.shell);
-  ASSERT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
-  harness.WriteSoluc(kIntakeSoluc);
-  harness.shell.events.clear();
+// A cancelled dialog is a run without a file, whatever the intake before it picked: the
+// earlier file is never used behind the person's back.
+TEST_F(ReturnRun, IntakeThenReturnWithTheDialogCancelledEndsWithoutAFile) {
+  for (const bool hosted : {false, true}) {
+    harness.state.NumParametros = hosted ? 2 : 0;
+    harness.OfferSchoolFile(IntakeSchoolFile());
+    BExportarClick(harness.state, harness.shell);
+    ASSERT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
+    harness.WriteSoluc(kIntakeSoluc);
+    harness.shell.events.clear();
 
-  harness.OfferCancel();
-  harness.Run();
+    harness.OfferCancel();
+    harness.Run();
 
-  EXPECT_EQ(harness.shell.events,
-            (std::vector<std::string>{kAbrir, "dialog", "wait:on", "wait:off", kFinalizado}));
-  const auto result = harness.Result();
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->Activities(), kIntakeActivities);
+    std::vector<std::string> expected = {kAbrir, "dialog", kNoExiste};
+    if (hosted) expected.push_back("close");
+    EXPECT_EQ(harness.shell.events, expected);
+    EXPECT_EQ(harness.state.ResultadoTransformacion, hosted ? -1 : 1);
+    EXPECT_FALSE(harness.Result().has_value());
+  }
 }
 
 TEST_F(ReturnRun, IntakeAfterAReturnFindsEveryTableFree) {
   harness.OfferSchoolFile(IntakeSchoolFile());
   BExportarClick(harness.state, harness.shell);
   harness.WriteSoluc(kIntakeSoluc);
-  harness.OfferCancel();
+  harness.OfferSame();
   harness.Run();
   ASSERT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
 
-  harness.OfferCancel();
+  harness.OfferSame();
   BExportarClick(harness.state, harness.shell);
   EXPECT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
 
-  harness.OfferCancel();
+  harness.OfferSame();
   harness.Run();
   EXPECT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
   const auto result = harness.Result();

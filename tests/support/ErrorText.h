@@ -17,4 +17,9 @@ inline std::string ErrorOf(const std::function<void()>& action) {
   return "<no error>";
 }
 
+// The first line of a message: the system's own text, before the lines that say where.
+inline std::string FirstLine(const std::string& message) {
+  return message.substr(0, message.find("\r\n"));
+}
+
 }  // namespace tto::testing

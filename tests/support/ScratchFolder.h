@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,9 @@ class ScratchFolder {
 };
 
 std::string ReadFileBytes(const std::filesystem::path& path);
+
+// Every file of a folder by name, with its bytes: two snapshots are equal only when the
+// folder holds the same files byte for byte (and no temporary was left behind).
+std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder);
 
 }  // namespace tto::testing

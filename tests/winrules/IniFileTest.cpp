@@ -135,7 +135,10 @@ TEST(IniFile, FileThatCannotBeWrittenIsAnErrorNamingIt) {
       WriteIniInteger(file, "Transformadores", "Transformado", 1);
       ADD_FAILURE() << "no error";
     } catch (const RunError& error) {
-      EXPECT_EQ(std::string(error.what()), "Unable to write to " + file.string());
+      // The system's text, then the system's reason.
+      const std::string text = error.what();
+      EXPECT_TRUE(text.starts_with("Unable to write to " + file.string() + ": ")) << text;
+      EXPECT_GT(text.size(), ("Unable to write to " + file.string() + ": ").size()) << text;
     }
   }
   EXPECT_TRUE(fs::is_directory(scratch / "carpeta.ini"));

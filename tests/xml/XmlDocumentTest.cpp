@@ -554,11 +554,13 @@ TEST(XmlSave, FailureLeavesTheExistingFileAndNamesThePath) {
   XmlDocument doc;
   doc.Load(kXmlFixtures / "school-utf8.xml");
   fs::create_directory(scratch / "carpeta.xml");
-  const fs::path targets[] = {scratch / "carpeta.xml", scratch / "falta" / "out.xml"};
-  for (const fs::path& target : targets) {
+  const std::pair<fs::path, const char*> targets[] = {
+      {scratch / "carpeta.xml", "Is a directory"},
+      {scratch / "falta" / "out.xml", "No such file or directory"}};
+  for (const auto& [target, reason] : targets) {
     SCOPED_TRACE(target);
     EXPECT_EQ(ErrorOf([&] { doc.Save(target); }),
-              "No se puede guardar el archivo XML '" + target.string() + "'");
+              "No se puede guardar el archivo XML '" + target.string() + "': " + reason);
   }
   EXPECT_TRUE(fs::is_directory(scratch / "carpeta.xml"));
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "base/RunError.h"
+#include "xml/XmlDocument.h"
+
+namespace tto {
+
+// Where a value of the school file sits, as a second line for an error about it:
+// "En el atributo Horas del elemento MateriaGrupo (línea 12) del archivo del centro."
+inline std::string SchoolFilePlace(const XmlNode& element, const char* attribute) {
+  std::string place =
+      std::string("\r\nEn el atributo ") + attribute + " del elemento " + element.Name();
+  if (const long line = element.Line(); line > 0) {
+    place += " (l\xEDnea " + std::to_string(line) + ")";
+  }
+  return place + " del archivo del centro.";
+}
+
+// Runs convert(); a conversion error keeps the system's text as its first line and gains
+// the value's place in the school file.
+template <typename Convert>
+auto ConvertingAttribute(const XmlNode& element, const char* attribute, Convert&& convert) {
+  try {
+    return std::forward<Convert>(convert)();
+  } catch (const RunError& error) {
+    throw RunError(error.what() + SchoolFilePlace(element, attribute));
+  }
+}
+
+}  // namespace tto

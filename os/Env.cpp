@@ -1,0 +1,116 @@
+#include "os/Env.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tto::os {
+
+namespace {
+
+Env* current = nullptr;
+
+}  // namespace
+
+Env& Env::Default() {
+  static Env system;
+  return system;
+}
+
+Env& Env::Current() {
+  return current != nullptr ? *current : Default();
+}
+
+int Env::Open(const std::filesystem::path& path, int flags, mode_t mode) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+
+int Env::Close(int fd) {
+  return ::close(fd);
+}
+
+ssize_t Env::Read(int fd, void* buffer, std::size_t size, off_t offset) {
+  return offset < 0 ? ::read(fd, buffer, size) : ::pread(fd, buffer, size, offset);
+}
+
+ssize_t Env::Write(int fd, const void* buffer, std::size_t size, off_t offset) {
+  return offset < 0 ? ::write(fd, buffer, size) : ::pwrite(fd, buffer, size, offset);
+}
+
+int Env::Sync(int fd) {
+  return ::fsync(fd);
+}
+
+int Env::Truncate(int fd, off_t size) {
+  return ::ftruncate(fd, size);
+}
+
+int Env::Stat(int fd, struct stat* info) {
+  return ::fstat(fd, info);
+}
+
+int Env::StatPath(const std::filesystem::path& path, struct stat* info, bool followLinks) {
+  return followLinks ? ::stat(path.c_str(), info) : ::lstat(path.c_str(), info);
+}
+
+int Env::Access(const std::filesystem::path& path, int mode) {
+  return ::access(path.c_str(), mode);
+}
+
+int Env::Lock(int fd, int command, struct flock* lock) {
+  return ::fcntl(fd, command, lock);
+}
+
+int Env::LockWhole(int fd, int operation) {
+  return ::flock(fd, operation);
+}
+
+int Env::Chmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
+
+int Env::Chown(int fd, uid_t owner, gid_t group) {
+  return ::fchown(fd, owner, group);
+}
+
+int Env::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int Env::Link(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::link(from.c_str(), to.c_str());
+}
+
+int Env::Unlink(const std::filesystem::path& path) {
+  return ::unlink(path.c_str());
+}
+
+std::vector<std::filesystem::path> Env::List(const std::filesystem::path& folder,
+                                             std::error_code& error) {
+  std::vector<std::filesystem::path> entries;
+  std::filesystem::directory_iterator it(folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    entries.push_back(it->path());
+  }
+  return entries;
+}
+
+std::time_t Env::Now() {
+  return std::time(nullptr);
+}
+
+ScopedEnv::ScopedEnv(Env& env) : previous_(current) {
+  current = &env;
+}
+
+ScopedEnv::~ScopedEnv() {
+  current = previous_;
+}
+
+std::tm LocalNow() {
+  const std::time_t now = Env::Current().Now();
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+}  // namespace tto::os

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace tto::files {
+
+// What a failed system call on a file was attempting.
+enum class Operation { Open, Stat, Read, Write, Sync, Lock, Truncate, Close, Rename, Delete, List };
+
+// The English name of the operation, as the error's own text carries it.
+const char* OperationName(Operation operation);
+
+// A failed system call on a file: what was attempted, on which path, and errno's text.
+class FileError : public std::system_error {
+ public:
+  FileError(int error, Operation operation, const std::filesystem::path& path);
+  const std::filesystem::path& path() const { return path_; }
+  Operation operation() const { return operation_; }
+
+ private:
+  Operation operation_;
+  std::filesystem::path path_;
+};
+
+// The system's reason for an error number, in program text ("No space left on device").
+std::string ReasonText(int error);
+
+}  // namespace tto::files
