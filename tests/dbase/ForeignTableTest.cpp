@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -198,6 +200,25 @@ TEST_F(SpanishSettings, ANumericFieldHoldingGarbageIsAnErrorNamingFieldAndTable)
   EXPECT_NE(error.find("DIA"), std::string::npos) << error;
   EXPECT_NE(error.find("SOLUC"), std::string::npos) << error;
   EXPECT_NE(error.find("1x2"), std::string::npos) << error;
+}
+
+// Velmora's SOLUC with DIA stored as a logical or a date: reading it as the number the
+// return needs is an error naming the field, the table and the row, never a 0 that would
+// silently drop the lesson from the result.
+TEST_F(SpanishSettings, ANumberStoredAsLogicalOrDateIsAnErrorNamingFieldTableAndRow) {
+  for (const auto& [type, length, value] : {std::tuple{'L', 1, "T"}, {'D', 8, "20240902"}}) {
+    SCOPED_TRACE(type);
+    ForeignTable odd(0x03, 0x58);
+    odd.Field("DIA", type, length).Row({value}).Row({value});
+    folder.Write("SOLUC.DBF", odd.Bytes());
+    Table table("SOLUC");
+    OpenTable open(table, folder.path());
+    table.Next();
+    const std::string error = ErrorOf([&] { (void)table.Integer("DIA"); });
+    EXPECT_NE(error.find("El campo DIA de la tabla SOLUC ("), std::string::npos) << error;
+    EXPECT_NE(error.find("fila 2"), std::string::npos) << error;
+    EXPECT_NE(error.find("no se puede leer como entero"), std::string::npos) << error;
+  }
 }
 
 TEST_F(SpanishSettings, AForeignTableWithAnIndexWeCannotKeepIsReadButNotChanged) {

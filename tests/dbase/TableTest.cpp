@@ -15,6 +15,7 @@
 #include "os/FileNames.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/Unprivileged.h"
 #include "winrules/RegionalSettings.h"
 
 namespace tto {
@@ -299,21 +300,22 @@ TEST(TableFiles, CreatingInAMissingFolderNamesTheFolder) {
 }
 
 TEST(TableFiles, ATableWhoseIndexIsReadOnlyRefusesChangesAndKeepsItsFiles) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
-  ScratchFolder folder;
-  CreateTable(folder.path(), "COUNTSES",
-              {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
-              {{"NSES", "NSES"}});
-  std::filesystem::permissions(folder / "COUNTSES.MDX", std::filesystem::perms::owner_read);
-  const std::string dataBefore = ReadFileBytes(folder / "COUNTSES.DBF");
-  const std::string indexBefore = ReadFileBytes(folder / "COUNTSES.MDX");
-  Table table("COUNTSES");
-  table.Open(folder.path());
-  const std::string error = ErrorOf([&] { table.Append(); });
-  EXPECT_NE(error.find("solo lectura"), std::string::npos) << error;
-  table.Close();
-  EXPECT_EQ(ReadFileBytes(folder / "COUNTSES.DBF"), dataBefore);
-  EXPECT_EQ(ReadFileBytes(folder / "COUNTSES.MDX"), indexBefore);
+  EXPECT_TRUE(testing::PassesAsUnprivilegedUser([] {
+    ScratchFolder folder;
+    CreateTable(folder.path(), "COUNTSES",
+                {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
+                {{"NSES", "NSES"}});
+    std::filesystem::permissions(folder / "COUNTSES.MDX", std::filesystem::perms::owner_read);
+    const std::string dataBefore = ReadFileBytes(folder / "COUNTSES.DBF");
+    const std::string indexBefore = ReadFileBytes(folder / "COUNTSES.MDX");
+    Table table("COUNTSES");
+    table.Open(folder.path());
+    const std::string error = ErrorOf([&] { table.Append(); });
+    EXPECT_NE(error.find("solo lectura"), std::string::npos) << error;
+    table.Close();
+    EXPECT_EQ(ReadFileBytes(folder / "COUNTSES.DBF"), dataBefore);
+    EXPECT_EQ(ReadFileBytes(folder / "COUNTSES.MDX"), indexBefore);
+  }));
 }
 
 TEST(TableSchema, IndexDefinitionsOnALevel7TableAreRefused) {

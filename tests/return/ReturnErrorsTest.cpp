@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Messages.h"
+#include "os/AtomicFile.h"
+#include "os/Env.h"
 #include "tests/return/ReturnHarness.h"
+#include "tests/support/FaultEnv.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace tto::testing {
@@ -199,6 +204,71 @@ TEST(FailedSave, KeepsTheEarlierResultFileIntact) {
   EXPECT_EQ(harness.SchoolFolderFiles(),
             (std::vector<std::string>{"ResultadoTarvoscentro.xml", "centro.xml"}));
   harness.ExpectNoTableHeld();
+}
+
+// A return made to fail at every write, sync and rename in turn (a full disk, a failing
+// device): the result file is the earlier one or the complete new one, never cut short,
+// and no temporary is left beside it. A link in the result file's place is replaced,
+// never written through.
+TEST(FailedSave, EveryWriteSyncAndRenameFailingInTurnLeavesTheEarlierOrTheNewResult) {
+  ReturnHarness harness;
+  harness.WriteWorkingTables();
+  harness.WriteSoluc({kLesson});
+  harness.OfferSchoolFile(SchoolFileXml());
+  FaultEnv clock;
+  clock.FixClock(1760000000);
+  {
+    os::ScopedEnv fixed(clock);
+    harness.Run();
+  }
+  ASSERT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
+  const std::string earlier = ReadFileBytes(harness.ResultPath());
+
+  harness.WriteSoluc(std::vector<SolucRow>(300, kLesson));
+  FaultEnv counting;
+  counting.FixClock(1760000000);
+  {
+    os::ScopedEnv scoped(counting);
+    harness.OfferSame();
+    harness.Run();
+  }
+  ASSERT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
+  const std::string later = ReadFileBytes(harness.ResultPath());
+  ASSERT_NE(later, earlier);
+  ASSERT_GT(counting.Counted(), 1);
+
+  for (int failAt = 1; failAt <= counting.Counted(); ++failAt) {
+    SCOPED_TRACE(failAt);
+    WriteFileAtomically(harness.ResultPath(), earlier);
+    FaultEnv faulty(failAt, ENOSPC);
+    faulty.FixClock(1760000000);
+    {
+      os::ScopedEnv scoped(faulty);
+      harness.OfferSame();
+      harness.Run();
+    }
+    const std::string now = ReadFileBytes(harness.ResultPath());
+    EXPECT_TRUE(now == earlier || now == later);
+    if (harness.shell.messages.back() != messages::kProcesoFinalizado) {
+      EXPECT_EQ(now, earlier);
+      EXPECT_NE(harness.shell.messages.back().find("No space left on device"), std::string::npos)
+          << harness.shell.messages.back();
+    }
+    EXPECT_EQ(harness.SchoolFolderFiles(),
+              (std::vector<std::string>{"ResultadoTarvoscentro.xml", "centro.xml"}));
+    harness.ExpectNoTableHeld();
+  }
+
+  // A link in the result file's place, to a file outside: replaced, the outside untouched.
+  ScratchFolder outside;
+  const std::filesystem::path victim = outside.Write("victima.xml", "no tocar");
+  std::filesystem::remove(harness.ResultPath());
+  std::filesystem::create_symlink(victim, harness.ResultPath());
+  harness.OfferSame();
+  harness.Run();
+  EXPECT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
+  EXPECT_FALSE(std::filesystem::is_symlink(harness.ResultPath()));
+  EXPECT_EQ(ReadFileBytes(victim), "no tocar");
 }
 
 }  // namespace

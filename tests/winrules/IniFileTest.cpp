@@ -1,15 +1,21 @@
 #include "winrules/IniFile.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "base/RunError.h"
+#include "os/Env.h"
+#include "tests/support/FaultEnv.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace tto {
 namespace {
@@ -146,16 +152,56 @@ TEST(IniFile, FileThatCannotBeWrittenIsAnErrorNamingIt) {
 }
 
 TEST(IniFile, ReadOnlyFileOrFolderStaysUntouched) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  EXPECT_TRUE(testing::PassesAsUnprivilegedUser([] {
+    ScratchFolder scratch;
+    const fs::path file = scratch.Write("Velmora.ini", "[Transformadores]\r\nTransformado=0\r\n");
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_THROW(WriteIniInteger(file, "Transformadores", "Transformado", 1), RunError);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(WriteIniInteger(file, "Transformadores", "Transformado", 1), RunError);
+    fs::permissions(scratch.path(), fs::perms::owner_all);
+    EXPECT_EQ(ReadFileBytes(file), "[Transformadores]\r\nTransformado=0\r\n");
+  }));
+}
+
+// Velmora.ini made to fail at every write, sync and rename in turn: the file is the old
+// one or the new one, never cut short, and nothing is left beside it.
+TEST(IniFile, EveryWriteSyncAndRenameFailingInTurnLeavesTheOldOrTheNewFile) {
   ScratchFolder scratch;
-  const fs::path file = scratch.Write("Velmora.ini", "[Transformadores]\r\nTransformado=0\r\n");
-  fs::permissions(file, fs::perms::owner_read);
-  EXPECT_THROW(WriteIniInteger(file, "Transformadores", "Transformado", 1), RunError);
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-  fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(WriteIniInteger(file, "Transformadores", "Transformado", 1), RunError);
-  fs::permissions(scratch.path(), fs::perms::owner_all);
-  EXPECT_EQ(ReadFileBytes(file), "[Transformadores]\r\nTransformado=0\r\n");
+  const std::string old = "; Velmora\r\n[Transformadores]\r\nTransformado=0\r\n[Otra]\r\nX=1\r\n";
+  const fs::path file = scratch.Write("Velmora.ini", old);
+  testing::FaultEnv counting;
+  {
+    os::ScopedEnv scoped(counting);
+    WriteIniInteger(file, "Transformadores", "Transformado", 1);
+  }
+  const std::string updated = ReadFileBytes(file);
+  ASSERT_NE(updated, old);
+  ASSERT_GE(counting.Counted(), 3);  // write, sync, rename
+  for (const int error : {ENOSPC, EIO}) {
+    for (int failAt = 1; failAt <= counting.Counted(); ++failAt) {
+      SCOPED_TRACE(failAt);
+      scratch.Write("Velmora.ini", old);
+      testing::FaultEnv faulty(failAt, error);
+      std::string message;
+      {
+        os::ScopedEnv scoped(faulty);
+        try {
+          WriteIniInteger(file, "Transformadores", "Transformado", 1);
+        } catch (const RunError& e) {
+          message = e.what();
+        }
+      }
+      const std::string now = ReadFileBytes(file);
+      EXPECT_TRUE(now == old || now == updated);
+      if (!message.empty()) {
+        EXPECT_EQ(now, old);
+        EXPECT_EQ(message, "Unable to write to " + file.string() + ": " + std::strerror(error));
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/RunError.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace tto {
 namespace {
@@ -181,13 +182,14 @@ TEST(XmlLoad, PathThatCannotBeReadIsAnErrorNamingIt) {
 }
 
 TEST(XmlLoad, FileWithoutReadPermissionIsAnErrorNamingIt) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  ScratchFolder scratch;
-  const fs::path file = scratch.Write("cerrado.xml", "<Centro/>");
-  fs::permissions(file, fs::perms::none);
-  XmlDocument doc;
-  EXPECT_EQ(ErrorOf([&] { doc.Load(file); }),
-            "No se puede leer el archivo XML '" + file.string() + "': permiso denegado");
+  EXPECT_TRUE(testing::PassesAsUnprivilegedUser([] {
+    ScratchFolder scratch;
+    const fs::path file = scratch.Write("cerrado.xml", "<Centro/>");
+    fs::permissions(file, fs::perms::none);
+    XmlDocument doc;
+    EXPECT_EQ(ErrorOf([&] { doc.Load(file); }),
+              "No se puede leer el archivo XML '" + file.string() + "': permiso denegado");
+  }));
 }
 
 // ---------------------------------------------------------------- attributes
@@ -567,15 +569,16 @@ TEST(XmlSave, FailureLeavesTheExistingFileAndNamesThePath) {
 }
 
 TEST(XmlSave, ReadOnlyFolderOrFileIsNotWritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
-  ScratchFolder scratch;
   XmlDocument doc;
-  doc.Load(kXmlFixtures / "school-utf8.xml");
-  const fs::path earlier = scratch.Write("ResultadoTarvos.xml", "anterior");
-  fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(doc.Save(earlier), RunError);
-  fs::permissions(scratch.path(), fs::perms::owner_all);
-  EXPECT_EQ(ReadFileBytes(earlier), "anterior");
+  doc.Load(kXmlFixtures / "school-utf8.xml");  // before the child, which may not read it
+  EXPECT_TRUE(testing::PassesAsUnprivilegedUser([&] {
+    ScratchFolder scratch;
+    const fs::path earlier = scratch.Write("ResultadoTarvos.xml", "anterior");
+    fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_NE(ErrorOf([&] { doc.Save(earlier); }).find(": Permission denied"), std::string::npos);
+    fs::permissions(scratch.path(), fs::perms::owner_all);
+    EXPECT_EQ(ReadFileBytes(earlier), "anterior");
+  }));
 }
 
 TEST(XmlSave, ReplacesAnEarlierResult) {
