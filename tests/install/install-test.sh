@@ -62,10 +62,17 @@ trap 'rm -rf "$work"' EXIT
 # expected_files: the paths, relative to the prefix, that an install must produce.
 expected_files() {
   echo bin/transtarvos
+  echo share/bash-completion/completions/transtarvos
+  echo "share/doc/$app_id/changelog.gz"
+  echo "share/doc/$app_id/copyright"
+  echo share/man/man1/transtarvos.1.gz
+  echo share/man/es/man1/transtarvos.1.gz
   echo "share/$app_id/bridge/win32/TransTarvosOrdalis.exe"
   echo "share/$app_id/bridge/win64/TransTarvosOrdalis.exe"
   if [ "$gui" = ON ]; then
     echo bin/TransTarvosOrdalis
+    echo share/man/man1/TransTarvosOrdalis.1.gz
+    echo share/man/es/man1/TransTarvosOrdalis.1.gz
     echo "share/applications/$app_id.desktop"
     echo "share/icons/hicolor/scalable/apps/$app_id.svg"
     for size in ${png_sizes//,/ }; do
