@@ -74,7 +74,10 @@ files::LockedFile Table::Impl::BeginReplacement(const std::filesystem::path& whe
         replacement = std::move(next);
         return std::move(*created);
       } catch (const files::FileError& error) {
-        if (error.code().value() != EEXIST || attempt == 100) throw;
+        if (error.code().value() == EEXIST && attempt < 100) continue;
+        // The folder takes no new file (read-only, full, no permission): said as such.
+        throw RunError("No se puede crear la tabla " + Named(name, next.target) + ": " +
+                       files::ReasonText(error.code().value()));
       }
     }
   } catch (const files::FileError& error) {

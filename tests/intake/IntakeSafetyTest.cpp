@@ -12,6 +12,7 @@
 
 #include "core/ExchangeFolder.h"
 #include "tests/intake/IntakeHarness.h"
+#include "tests/support/Unprivileged.h"
 
 namespace tto::testing {
 namespace {
@@ -116,6 +117,26 @@ TEST(Links, ALinkInATablesOrIndexsPlaceIsReplacedNeverWrittenThrough) {
       }
     }
   }
+}
+
+// A read-only exchange folder, tried as a user who cannot write it (root could): the run
+// ends with the system's reason, says that no table was rebuilt, and changes nothing.
+TEST(ReadOnlyFolder, TheRunSaysWhyAndTouchesNothing) {
+  const std::string schoolA = ReadFileBytes(kSchoolA);  // the child may not read the tree
+  const std::string schoolB = ReadFileBytes(kSchoolB);
+  EXPECT_TRUE(PassesAsUnprivilegedUser([&] {
+    ScratchFolder files;
+    ScratchFolder exchange;
+    ASSERT_EQ(RunIntake(exchange.path(), files.Write("a.xml", schoolA)), "Proceso finalizado");
+    const auto before = FolderSnapshot(exchange.path());
+    fs::permissions(exchange.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string message = RunIntake(exchange.path(), files.Write("b.xml", schoolB));
+    fs::permissions(exchange.path(), fs::perms::owner_all);
+    EXPECT_NE(message.find("No se puede crear la tabla ASIGNOMT"), std::string::npos) << message;
+    EXPECT_NE(message.find(": Permission denied"), std::string::npos) << message;
+    EXPECT_NE(message.find("\r\nTablas reconstruidas: ninguna."), std::string::npos) << message;
+    EXPECT_EQ(FolderSnapshot(exchange.path()), before);
+  }));
 }
 
 }  // namespace
