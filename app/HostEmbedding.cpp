@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +36,10 @@ std::optional<QSize> WindowSize(xcb_connection_t* connection, std::uint32_t wind
 // Wine paints the host after its X window is uncovered, not before: a second repaint a
 // moment later puts ours back on top of what it drew.
 constexpr int kAfterHostPaintMs = 150;
+// How long after the first show the keyboard is taken back from the host, and how long
+// after losing it (Wine's activation of the host comes in several steps).
+constexpr int kFirstShowMs = 2000;
+constexpr int kRetakeDelayMs = 50;
 
 }  // namespace
 
@@ -88,12 +93,38 @@ HostEmbedding::HostEmbedding(std::unique_ptr<QWindow> host, QWidget& window, std
       ownId_(static_cast<std::uint32_t>(window.winId())),
       hostGone_(std::move(hostGone)) {
   QCoreApplication::instance()->installNativeEventFilter(this);
+  QCoreApplication::instance()->installEventFilter(&clicks_);
   ShowEmbeddedToScreenReaders(&window);
 }
 
 HostEmbedding::~HostEmbedding() {
   ShowEmbeddedToScreenReaders(nullptr);
-  if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    app->removeNativeEventFilter(this);
+    app->removeEventFilter(&clicks_);
+  }
+}
+
+bool HostEmbedding::ClickWatcher::eventFilter(QObject* watched, QEvent* event) {
+  // Qt reads the mouse through the X input extension, so clicks are seen as Qt's events.
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && owner_.window_ != nullptr && widget->window() == owner_.window_) {
+      owner_.TakeKeyboard();
+    }
+  }
+  return false;
+}
+
+std::uint32_t HostEmbedding::FocusedWindow() const {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr) return 0;
+  xcb_get_input_focus_reply_t* reply =
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  if (reply == nullptr) return 0;
+  const std::uint32_t focus = reply->focus;
+  std::free(reply);
+  return focus;
 }
 
 bool HostEmbedding::IsOurs(std::uint32_t windowId) const {
@@ -140,15 +171,23 @@ bool HostEmbedding::nativeEventFilter(const QByteArray& eventType, void* message
         // The first expose of our window or of a panel in it (the panels may cover it
         // whole): it is viewable, and may take the keyboard.
         shown_ = true;
+        shownAt_.start();
         TakeKeyboard();
       } else if (exposed->window == hostId_ && exposed->count == 0) {
         RepaintAfterHost();
       }
       break;
     }
-    case XCB_BUTTON_PRESS: {
-      const auto* pressed = static_cast<const xcb_button_press_event_t*>(message);
-      if (IsOurs(pressed->event)) TakeKeyboard();
+    case XCB_FOCUS_OUT: {
+      // Wine without a window manager activates the host again right after our window
+      // shows, and gives the host's X window the keyboard: in that first moment, ours
+      // takes it back.
+      const auto* lost = static_cast<const xcb_focus_out_event_t*>(message);
+      if (IsOurs(lost->event) && shownAt_.isValid() && shownAt_.elapsed() < kFirstShowMs) {
+        QTimer::singleShot(kRetakeDelayMs, window_, [this] {
+          if (FocusedWindow() == hostId_) TakeKeyboard();
+        });
+      }
       break;
     }
     default:

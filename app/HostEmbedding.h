@@ -6,6 +6,8 @@
 #include <optional>
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -67,7 +69,18 @@ class HostEmbedding : public QAbstractNativeEventFilter {
   HostEmbedding(std::unique_ptr<QWindow> host, QWidget& window, std::uint32_t hostId,
                 std::function<void()> hostGone);
 
+  // Sees the clicks on the main window, which take the keyboard.
+  class ClickWatcher : public QObject {
+   public:
+    explicit ClickWatcher(HostEmbedding& owner) : owner_(owner) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    HostEmbedding& owner_;
+  };
+
   bool IsOurs(std::uint32_t windowId) const;
+  std::uint32_t FocusedWindow() const;
   void TakeKeyboard();
   void RepaintAfterHost();
 
@@ -78,6 +91,8 @@ class HostEmbedding : public QAbstractNativeEventFilter {
   std::function<void()> hostGone_;
   bool reported_ = false;
   bool shown_ = false;
+  QElapsedTimer shownAt_;
+  ClickWatcher clicks_{*this};
 };
 
 }  // namespace tto::app

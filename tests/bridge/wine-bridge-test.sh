@@ -8,7 +8,8 @@
 #      school file typed into the dialog, which is transient for the host) writes the
 #      tables into the prefix's C:\ZTEMP and Transformado=1 into the folder's existing
 #      VELMORA.INI; the bridge ends with the native program's status 0.
-#   2. exportar, dialog cancelled: "No existe archivo", Transformado=-1.
+#   2. exportar: a click gives the window the keyboard back from the host; the dialog
+#      cancelled: "No existe archivo", Transformado=-1.
 #   3. the keyboard is the window's from the start: Alt+S with the pointer elsewhere
 #      closes it, Transformado=0.
 #   4. the host's window closes: the native program ends, and the bridge with it.
@@ -109,6 +110,14 @@ flag_is() {
     fail "more than one settings file: $(ls "$velmora")"
 }
 
+# has_keyboard WINDOW: the keyboard focus is on WINDOW or a window inside it (a panel
+# that was clicked); xdotool tells the id in decimal.
+has_keyboard() {
+  local focus
+  focus=$(printf '0x%x' "$(xdotool getwindowfocus -f 2> /dev/null)") || return 1
+  [ "$focus" = "$(printf '0x%x' "$(($1))")" ] || xwininfo -id "$1" -tree | grep -q "^ *$focus "
+}
+
 native_window() {
   local id
   id=$(child_id "$host_id" "$caption") && viewable "$id" && echo "$id"
@@ -173,9 +182,15 @@ teachers=$("$transtarvos" dump --exchange "$exchange" PROFT | tail -n +2 | wc -l
 echo "   bridge ended with 0; VELMORA.INI: Transformado=1; C:\\ZTEMP holds the seven" \
   "tables ($teachers teachers)"
 
-echo "2. exportar, the dialog cancelled"
+echo "2. exportar: the keyboard comes back with a click; the dialog cancelled"
 start_velmora exportar
 wait_native
+wait_for "$patience" has_keyboard "$window" || fail "the native window has not the keyboard"
+focus_window "$host_id"
+click_at "$window" 300 60
+wait_for "$patience" has_keyboard "$window" ||
+  fail "a click did not give the keyboard back to the native window"
+echo "   a click on the window took the keyboard back from the host"
 click_button "$window" Draw3D2
 cancel_dialog
 accept_message "No existe archivo"
@@ -187,10 +202,11 @@ echo "3. importar: the keyboard is the window's from the start"
 start_velmora importar
 wait_native
 xdotool mousemove 1000 740
-# xdotool tells the focus window's id in decimal.
-has_keyboard() { [ "$(xdotool getwindowfocus -f 2> /dev/null)" = "$(($1))" ]; }
 wait_for "$patience" has_keyboard "$window" ||
   fail "the keyboard is not the native window's but $(xdotool getwindowfocus -f 2>&1)"
+# Wine, with no window manager, activates the host again just after: the keyboard stays.
+sleep 2
+has_keyboard "$window" || fail "the keyboard went to $(xdotool getwindowfocus -f 2>&1)"
 xdotool key alt+s
 bridge_ends 0
 flag_is 0
