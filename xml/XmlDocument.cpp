@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_set>
 
@@ -22,9 +23,10 @@
 // is in the set exactly when it has no parent.
 //
 // A loaded document starts as a compact tree (xml/XmlTree.h) and its handles are element
-// numbers. The first change parses the kept bytes again into libxml2's tree, with the same
-// parser and rules, so its elements are the compact tree's one for one in document order;
-// the numbers then index a table of the new nodes, and every handle follows.
+// numbers. The first change reads the file again (it must still hold what was loaded) and
+// parses it into libxml2's tree, with the same parser and rules, so its elements are the
+// compact tree's one for one in document order; the numbers then index a table of the new
+// nodes, and every handle follows.
 
 namespace tto {
 namespace {
@@ -180,9 +182,11 @@ struct XmlDocument::Impl {
   // Whether Save writes an XML declaration: the loaded file had one, or the document is new.
   bool writesDeclaration = true;
   std::unordered_set<xmlNode*> detached;
-  // A loaded document until its first change: its compact tree and the file's bytes.
+  // A loaded document until its first change: its compact tree, and the file it was read
+  // from with what that held, to read again at the first change.
   std::unique_ptr<xml::XmlTree> tree;
-  std::string bytes;
+  std::filesystem::path path;
+  xml::FileReader::Fingerprint loaded;
   // After that change: the node of each element number of the compact tree.
   std::vector<xmlNode*> nodesById;
   std::string loadProblem;  // why the last Load left an empty document
@@ -205,9 +209,18 @@ struct XmlDocument::Impl {
     writesDeclaration = declaration;
   }
 
-  // libxml2's tree of the document, built at the first need from the loaded bytes.
+  // libxml2's tree of the document, built at the first need from the file read again. The
+  // compact tree holds only what the runs read, not the file's white space, text and
+  // comments that a saved document keeps; and keeping the bytes would double what a loaded
+  // document costs for the sake of a change the runs never make.
   xmlDoc* Tree() {
     if (tree == nullptr) return doc;
+    xml::FileReader::Fingerprint again;
+    const std::string bytes = xml::ReadWholeFile(path, &again);
+    if (!(again == loaded)) {
+      throw RunError("El archivo XML '" + PathToAnsi(path) +
+                     "' ha cambiado desde que se ley\xF3: no se puede modificar el documento");
+    }
     xml::DocPtr parsed = xml::ParseUntrusted(bytes);
     std::vector<xmlNode*> elements =
         parsed != nullptr ? ElementsInOrder(parsed.get()) : std::vector<xmlNode*>();
@@ -218,7 +231,6 @@ struct XmlDocument::Impl {
     doc = parsed.release();
     nodesById = std::move(elements);
     tree.reset();
-    std::string().swap(bytes);
     return doc;
   }
 
@@ -275,10 +287,27 @@ struct XmlDocument::Impl {
     if (doc != nullptr) xmlFreeDoc(doc);
     doc = nullptr;
     tree.reset();
-    std::string().swap(bytes);
     nodesById.clear();
   }
 };
+
+namespace {
+
+// Attribute text of a UTF-8 value: trimming bytes at or below the blank trims exactly the
+// characters at or below U+0020, as every byte of a multi-byte sequence is above 0x7F; and
+// no character above U+0020 becomes such a byte in program text, so trimming before the
+// conversion trims what trimming after it would.
+std::string_view TrimmedUtf8(std::string_view value) {
+  while (!value.empty() && static_cast<unsigned char>(value.front()) <= 0x20) {
+    value.remove_prefix(1);
+  }
+  while (!value.empty() && static_cast<unsigned char>(value.back()) <= 0x20) {
+    value.remove_suffix(1);
+  }
+  return value;
+}
+
+}  // namespace
 
 // ---- XmlNode
 
@@ -359,14 +388,16 @@ std::string_view XmlNode::RequireAttribute(std::string_view name, std::string& s
 
 std::string XmlNode::AttributeText(std::string_view name) const {
   std::string storage;
-  return TrimAttributeText(Utf8ToAnsi(RequireAttribute(name, storage)));
+  // Most values are plain ASCII, which is program text as it stands.
+  const std::string_view value = TrimmedUtf8(RequireAttribute(name, storage));
+  const bool ascii = std::all_of(value.begin(), value.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? std::string(value) : Utf8ToAnsi(value);
 }
 
 std::string XmlNode::AttributeTextUtf8(std::string_view name) const {
-  // Trimming bytes at or below the blank trims exactly the characters at or below U+0020:
-  // every byte of a multi-byte UTF-8 sequence is above 0x7F.
   std::string storage;
-  return TrimAttributeText(RequireAttribute(name, storage));
+  return std::string(TrimmedUtf8(RequireAttribute(name, storage)));
 }
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view ansiValue) {
@@ -447,24 +478,15 @@ void XmlDocument::operator delete(void* pointer) noexcept {
   ::operator delete(retiredDocument.exchange(pointer));
 }
 
-namespace {
-
-// Builds the compact tree from the parser's events.
-std::unique_ptr<xml::XmlTree> ParseIntoTree(std::string_view bytes) {
-  auto tree = std::make_unique<xml::XmlTree>();
-  if (xml::ParseUntrustedEvents(bytes, *tree) == nullptr) return nullptr;
-  return tree;
-}
-
-}  // namespace
-
 void XmlDocument::Load(const std::filesystem::path& path) {
-  std::string bytes = xml::ReadWholeFile(path);
-  std::unique_ptr<xml::XmlTree> tree = ParseIntoTree(bytes);
+  xml::FileReader reader(path);
+  auto tree = std::make_unique<xml::XmlTree>(reader.Size());
+  const bool parsed = xml::ParseUntrustedEvents(reader, *tree) != nullptr;
+  const xml::FileReader::Fingerprint loaded = reader.Finish();
   impl_->loadProblem.clear();
-  if (tree == nullptr) {
-    // Why not: the parser's message and line, told again by a plain parse of the bytes.
-    (void)xml::ParseUntrusted(bytes, &impl_->loadProblem);
+  if (!parsed) {
+    // Why not: the parser's message and line, told again by a plain parse of the file.
+    (void)xml::ParseUntrusted(xml::ReadWholeFile(path), &impl_->loadProblem);
     if (impl_->loadProblem.empty()) impl_->loadProblem = "no es un documento XML v\xE1lido";
     // Not a document: empty, every selection empty, as the Windows component leaves it.
     xml::DocPtr empty(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
@@ -472,9 +494,10 @@ void XmlDocument::Load(const std::filesystem::path& path) {
     impl_->Reset(empty.release(), true);
     return;
   }
-  impl_->Reset(nullptr, xml::StartsWithDeclaration(bytes));
+  impl_->Reset(nullptr, xml::StartsWithDeclaration(reader.Head()));
   impl_->tree = std::move(tree);
-  impl_->bytes = std::move(bytes);
+  impl_->path = path;
+  impl_->loaded = loaded;
 }
 
 const std::string& XmlDocument::LoadProblem() const {

@@ -7,7 +7,7 @@
 //
 // A loaded document is read from a compact tree built straight from the parser's events,
 // which is what the intake needs at the speed of a parse; the first change (or Save) turns
-// it into libxml2's tree, read again from the same bytes, and handles taken before follow.
+// it into libxml2's tree, read again from the same file, and handles taken before follow.
 
 #include <cstddef>
 #include <cstdint>
@@ -109,8 +109,9 @@ class XmlDocument {
   static void operator delete(void* pointer) noexcept;
 
   // Reads and parses the whole file. A file that does not parse (or is empty) leaves an
-  // empty document; a path that cannot be read is a RunError naming it. Keeps the file's
-  // bytes while the document is unchanged, to build libxml2's tree from at the first change.
+  // empty document; a path that cannot be read is a RunError naming it. The file is read
+  // again at the document's first change (or Save); if it no longer holds what was loaded,
+  // that change is a RunError saying so.
   void Load(const std::filesystem::path& path);
   // Why the last Load left an empty document: the parser's message and line (program
   // text); empty when the file parsed.

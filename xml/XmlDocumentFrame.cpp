@@ -43,10 +43,11 @@ XmlDocumentFrame& XmlDocumentFrame::operator=(XmlDocumentFrame&&) noexcept = def
 XmlDocumentFrame XmlDocumentFrame::Read(const std::filesystem::path& path) {
   auto impl = std::make_unique<Impl>();
   {
-    const std::string bytes = xml::ReadWholeFile(path);
+    xml::FileReader reader(path);
     RootCatcher catcher(*impl);
-    impl->outside = xml::ParseUntrustedEvents(bytes, catcher);
-    impl->writesDeclaration = impl->outside == nullptr || xml::StartsWithDeclaration(bytes);
+    impl->outside = xml::ParseUntrustedEvents(reader, catcher);
+    reader.Finish();
+    impl->writesDeclaration = xml::StartsWithDeclaration(reader.Head());
   }
   if (impl->outside == nullptr) {
     // Not a document: nothing of what the events gave counts.

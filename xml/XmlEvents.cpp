@@ -4,7 +4,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,19 +163,40 @@ class EventParser {
   std::string elementName_;
 };
 
-}  // namespace
+int ReadPiece(void* context, char* buffer, int length) {
+  auto& unread = *static_cast<std::string_view*>(context);
+  const std::size_t n = std::min(unread.size(), static_cast<std::size_t>(std::max(length, 0)));
+  std::memcpy(buffer, unread.data(), n);
+  unread.remove_prefix(n);
+  return static_cast<int>(n);
+}
 
-DocPtr ParseUntrustedEvents(std::string_view bytes, ElementSink& sink) {
+int ReadFromFile(void* context, char* buffer, int length) {
+  return static_cast<FileReader*>(context)->Read(buffer, length);
+}
+
+// The parser reads its input as it reads a file, a piece at a time, and lets go of what it
+// has parsed: given the bytes at once it would first copy them whole.
+DocPtr ParseEvents(xmlInputReadCallback read, void* source, ElementSink& sink) {
   PrepareLibrary();
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
   const ParserContextPtr context(xmlNewParserCtxt());
   if (context == nullptr || context->sax == nullptr) return nullptr;
   EventParser events(context.get(), sink);
-  DocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                               nullptr, kParseOptions));
+  DocPtr doc(xmlCtxtReadIO(context.get(), read, nullptr, source, nullptr, nullptr, kParseOptions));
   context->_private = nullptr;
   if (events.failed()) return nullptr;
   return doc;
+}
+
+}  // namespace
+
+DocPtr ParseUntrustedEvents(std::string_view bytes, ElementSink& sink) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  return ParseEvents(ReadPiece, &bytes, sink);
+}
+
+DocPtr ParseUntrustedEvents(FileReader& file, ElementSink& sink) {
+  return ParseEvents(ReadFromFile, &file, sink);
 }
 
 }  // namespace tto::xml

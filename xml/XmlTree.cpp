@@ -2,7 +2,14 @@
 
 namespace tto::xml {
 
-XmlTree::XmlTree() {
+XmlTree::XmlTree(std::size_t sourceBytes) {
+  // Room set aside, never filled until used, so the arrays are not copied as they grow: a
+  // large reservation is only address space until the parser's elements reach it. A school
+  // file spends some fifty bytes on an element and twenty on an attribute; these bounds
+  // leave room for far denser files, and beyond them the arrays simply grow.
+  elements_.reserve(sourceBytes / 16 + 1);
+  attributes_.reserve(sourceBytes / 8);
+  text_.reserve(sourceBytes);
   elements_.emplace_back();  // the document node
   open_.push_back({kDocument, kNone});
 }
@@ -21,8 +28,10 @@ std::span<const XmlTree::AttributeSpan> XmlTree::AttributesOf(Id id) const {
 }
 
 std::optional<std::string_view> XmlTree::Attribute(Id id, std::string_view name) const {
+  const std::optional<Id> wanted = FindName(name);
+  if (!wanted) return std::nullopt;
   for (const AttributeSpan& attribute : AttributesOf(id)) {
-    if (names_[attribute.name] == name) {
+    if (attribute.name == *wanted) {
       return std::string_view(text_).substr(attribute.offset, attribute.length);
     }
   }

@@ -26,7 +26,8 @@ class XmlTree final : public ElementSink {
   static constexpr Id kNone = UINT32_MAX;
   static constexpr Id kDocument = 0;
 
-  XmlTree();
+  // sourceBytes: the size of the file, from which room is set aside for what it can hold.
+  explicit XmlTree(std::size_t sourceBytes);
 
   std::size_t ElementCount() const { return elements_.size(); }
   Id Parent(Id id) const { return elements_[id].parent; }

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <mutex>
+#include <span>
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
@@ -140,21 +142,73 @@ long LineOf(const xmlNode* element) {
   return element->line;
 }
 
-std::string ReadWholeFile(const fs::path& path) {
+FileReader::FileReader(const fs::path& path) : path_(path) {
   os::Env& env = os::Env::Current();
   // O_NONBLOCK: a named pipe given as the school file must not hang the program.
-  FileDescriptor fd(env.Open(path, O_RDONLY | O_NONBLOCK));
-  if (!fd.IsOpen()) FailToRead(path, ReasonOf(errno));
+  fd_ = FileDescriptor(env.Open(path, O_RDONLY | O_NONBLOCK));
+  if (!fd_.IsOpen()) FailToRead(path, ReasonOf(errno));
   struct stat info {};
-  if (env.Stat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (env.Stat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     FailToRead(path, S_ISDIR(info.st_mode) ? "es una carpeta" : "no es un archivo");
   }
   if (info.st_size > INT_MAX) FailToRead(path, "es demasiado grande");  // beyond one parse
+  size_ = static_cast<std::size_t>(info.st_size);
+}
+
+int FileReader::Read(char* buffer, int length) {
+  if (error_ != 0) return -1;
   try {
-    return files::ReadToEnd(fd.get(), path);
+    const std::size_t got =
+        files::ReadFully(fd_.get(),
+                         std::span(reinterpret_cast<std::uint8_t*>(buffer),
+                                   static_cast<std::size_t>(std::max(length, 0))),
+                         -1, path_);
+    Remember(std::string_view(buffer, got));
+    return static_cast<int>(got);
   } catch (const files::FileError& error) {
-    FailToRead(path, ReasonOf(error.code().value()));
+    error_ = error.code().value() != 0 ? error.code().value() : EIO;
+    return -1;
   }
+}
+
+// The fingerprint hashes fixed blocks of the file, whatever pieces it is read in.
+void FileReader::Remember(std::string_view piece) {
+  if (head_.size() < kHeadSize) {
+    head_.append(piece.substr(0, kHeadSize - head_.size()));
+  }
+  bytesRead_ += piece.size();
+  while (!piece.empty()) {
+    const std::size_t n = std::min(piece.size(), kBlockSize - block_.size());
+    block_.append(piece.substr(0, n));
+    piece.remove_prefix(n);
+    if (block_.size() == kBlockSize) HashBlock();
+  }
+}
+
+void FileReader::HashBlock() {
+  hash_ = (hash_ ^ std::hash<std::string_view>{}(block_)) * 0x100000001B3ULL;
+  block_.clear();
+}
+
+FileReader::Fingerprint FileReader::Finish() {
+  if (error_ != 0) FailToRead(path_, ReasonOf(error_));
+  if (!block_.empty()) HashBlock();
+  return {bytesRead_, hash_};
+}
+
+std::string ReadWholeFile(const fs::path& path, FileReader::Fingerprint* fingerprint) {
+  FileReader reader(path);
+  std::string bytes;
+  bytes.reserve(reader.Size());
+  char buffer[1 << 16];
+  for (;;) {
+    const int got = reader.Read(buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  const FileReader::Fingerprint read = reader.Finish();
+  if (fingerprint != nullptr) *fingerprint = read;
+  return bytes;
 }
 
 DocPtr ParseUntrusted(std::string_view bytes, std::string* problem) {

@@ -180,6 +180,27 @@ INSTANTIATE_TEST_SUITE_P(Documents, CompactTree,
                            return std::string(TreeCases()[info.param].name);
                          });
 
+// The first change reads the file again; a file that no longer holds what was loaded is
+// refused with an error naming it, never taken for the loaded document.
+TEST(CompactTree, FileChangedSinceTheLoadIsNotTakenForTheDocument) {
+  ScratchFolder scratch;
+  const fs::path file = scratch.Write("centro.xml", "<Centro Codigo=\"1\"><Aula/></Centro>");
+  XmlDocument unchanged;
+  unchanged.Load(file);
+  XmlDocument changed;
+  changed.Load(file);
+  const XmlNode aula = changed.SelectSingleNode("/Centro/Aula");
+  scratch.Write("centro.xml", "<Centro Codigo=\"2\"><Aula/></Centro>");
+  EXPECT_EQ(changed.DocumentElement().AttributeText("Codigo"), "1") << "reads stay the loaded ones";
+  const std::string error = ErrorOf([&] { aula.ParentNode().RemoveChild(aula); });
+  EXPECT_NE(error.find("centro.xml"), std::string::npos) << error;
+  EXPECT_NE(error.find("ha cambiado"), std::string::npos) << error;
+
+  scratch.Write("centro.xml", "<Centro Codigo=\"1\"><Aula/></Centro>");
+  unchanged.DocumentElement().SetAttribute("Nombre", "n");  // the same bytes again: fine
+  EXPECT_EQ(unchanged.DocumentElement().AttributeText("Nombre"), "n");
+}
+
 // Whether a file parses does not depend on how it is read: the events refuse exactly the
 // files the tree parser refuses (entity limits and undeclared references included).
 TEST(CompactTree, ParsesExactlyWhatTheTreeParses) {
