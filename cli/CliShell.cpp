@@ -24,6 +24,7 @@ std::optional<std::string> CliShell::PickSchoolFile() {
 }
 
 void CliShell::ShowMessage(std::string_view ansiText, MessageKind kind) {
+  if (kind == MessageKind::Warning) lastWarning_ = ansiText;
   std::ostream& stream = kind == MessageKind::Information ? out_ : err_;
   stream << ToTerminalText(ansiText) << '\n' << std::flush;
 }

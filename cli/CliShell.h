@@ -23,7 +23,11 @@ class CliShell : public Shell {
   // There is no window; the run ends when its call returns.
   void CloseMainWindow() override {}
 
+  // The text of the last warning shown (a run's error, program text); empty when none.
+  const std::string& LastWarning() const { return lastWarning_; }
+
  private:
+  std::string lastWarning_;
   std::string schoolFile_;
   std::ostream& out_;
   std::ostream& err_;

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include <optional>
 #include <string_view>
 
 namespace tto::cli {
@@ -7,10 +8,34 @@ namespace tto::cli {
 namespace {
 
 constexpr std::string_view kExchangeOption = "--exchange";
+constexpr std::string_view kReportOption = "--report";
+
+bool TakesSummaryOptions(Command command) {
+  return command == Command::Intake || command == Command::Return || command == Command::Check;
+}
+
+// An option with a value, as "--name VALUE" or "--name=VALUE"; answers whether the argument
+// is that option.
+bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, std::string_view name,
+                 std::string_view what, std::optional<std::string>& value) {
+  const std::string& argument = arguments[i];
+  if (argument == name) {
+    if (i + 1 == arguments.size())
+      throw UsageError(std::string(name) + " needs " + std::string(what));
+    value = arguments[++i];
+    return true;
+  }
+  if (argument.starts_with(std::string(name) + "=")) {
+    value = argument.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
 
 Command CommandNamed(const std::string& word) {
   if (word == "intake") return Command::Intake;
   if (word == "return") return Command::Return;
+  if (word == "check") return Command::Check;
   if (word == "dump") return Command::Dump;
   if (word == "install-bridge") return Command::InstallBridge;
   throw UsageError("unknown command '" + word + "'");
@@ -21,8 +46,8 @@ Command CommandNamed(const std::string& word) {
 Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     if (argument == "--") break;
-    if (argument == "--help" || argument == "-h") return {Command::Help, {}, {}};
-    if (argument == "--version") return {Command::Version, {}, {}};
+    if (argument == "--help" || argument == "-h") return {Command::Help, {}, {}, false, {}};
+    if (argument == "--version") return {Command::Version, {}, {}, false, {}};
   }
   if (arguments.empty()) throw UsageError("missing command");
 
@@ -40,22 +65,30 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       optionsEnded = true;
       continue;
     }
-    std::string value;
-    if (argument == kExchangeOption) {
-      if (i + 1 == arguments.size()) throw UsageError("--exchange needs a folder");
-      value = arguments[++i];
-    } else if (argument.starts_with(std::string(kExchangeOption) + "=")) {
-      value = argument.substr(kExchangeOption.size() + 1);
+    std::optional<std::string> value;
+    if (argument == "--quiet" || argument == "-q") {
+      if (!TakesSummaryOptions(invocation.command)) throw UsageError("--quiet does not apply here");
+      invocation.quiet = true;
+    } else if (OptionValue(arguments, i, kReportOption, "a file", value)) {
+      if (!TakesSummaryOptions(invocation.command))
+        throw UsageError("--report does not apply here");
+      if (invocation.report) throw UsageError("--report given twice");
+      if (value->empty()) throw UsageError("--report needs a file");
+      invocation.report = *value;
+    } else if (OptionValue(arguments, i, kExchangeOption, "a folder", value)) {
+      if (invocation.exchange) throw UsageError("--exchange given twice");
+      if (value->empty()) throw UsageError("--exchange needs a folder");
+      invocation.exchange = *value;
     } else {
       throw UsageError("unknown option '" + argument + "'");
     }
-    if (invocation.exchange) throw UsageError("--exchange given twice");
-    if (value.empty()) throw UsageError("--exchange needs a folder");
-    invocation.exchange = value;
   }
 
   if (invocation.command == Command::InstallBridge && invocation.exchange) {
     throw UsageError("--exchange does not apply to install-bridge");
+  }
+  if (invocation.command == Command::Check && invocation.exchange) {
+    throw UsageError("--exchange does not apply to check: it touches no table");
   }
   const char* what = invocation.command == Command::Dump            ? "a table name or .DBF file"
                      : invocation.command == Command::InstallBridge ? "Velmora's folder"
@@ -69,11 +102,14 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string HelpText() {
   return "Usage:\n"
-         "  transtarvos intake [--exchange DIR] SCHOOL.xml\n"
+         "  transtarvos intake [--exchange DIR] [--quiet] [--report FILE] SCHOOL.xml\n"
          "      rebuild Velmora's working tables from an Ordalis school file\n"
-         "  transtarvos return [--exchange DIR] SCHOOL.xml\n"
+         "  transtarvos return [--exchange DIR] [--quiet] [--report FILE] SCHOOL.xml\n"
          "      write ResultadoTarvosSCHOOL.xml beside the school file from Velmora's\n"
          "      solution table SOLUC\n"
+         "  transtarvos check [--quiet] [--report FILE] SCHOOL.xml\n"
+         "      list every problem an intake of the school file would meet and every\n"
+         "      code it would drop, renumber, shorten or cut; touches no table\n"
          "  transtarvos dump [--exchange DIR] TABLE|FILE\n"
          "      print a table: its fields (name, type, width, decimals), then its rows;\n"
          "      TABLE is a table of the exchange folder (PROFT, soluc, ...), FILE a path\n"
@@ -87,11 +123,15 @@ std::string HelpText() {
          "Options:\n"
          "  --exchange DIR  the exchange folder; by default Velmora's C:\\ZTEMP under Wine,\n"
          "                  $WINEPREFIX/dosdevices/c:/ZTEMP (prefix ~/.wine when unset)\n"
+         "  --quiet, -q     print only the run's message, not its summary\n"
+         "  --report FILE   also write the summary as JSON to FILE\n"
          "\n"
          "Exit status:\n"
-         "  0   the run completed (\"Proceso finalizado\"), or the table was printed\n"
-         "  1   the run ended with an error (the error on standard error)\n"
+         "  0   the run completed (\"Proceso finalizado\"), the table was printed, or\n"
+         "      check found nothing to note\n"
+         "  1   the run ended (or, for check, an intake would end) with an error\n"
          "  2   the school file, or for return the solution table SOLUC, does not exist\n"
+         "  3   check: an intake would complete, with notes\n"
          "  64  the arguments make no call\n";
 }
 

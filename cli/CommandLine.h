@@ -8,16 +8,20 @@
 
 namespace tto::cli {
 
-enum class Command { Intake, Return, Dump, InstallBridge, Help, Version };
+enum class Command { Intake, Return, Check, Dump, InstallBridge, Help, Version };
 
 // One call of `transtarvos`, as its arguments give it.
 struct Invocation {
   Command command = Command::Help;
   // --exchange DIR: the exchange folder instead of Wine's C:\ZTEMP.
   std::optional<std::filesystem::path> exchange;
-  // The school file (intake, return), the table name or .DBF path (dump), or Velmora's
+  // The school file (intake, return, check), the table name or .DBF path (dump), or Velmora's
   // folder (install-bridge).
   std::string operand;
+  // --quiet: only the run's message, no summary (intake, return, check).
+  bool quiet = false;
+  // --report FILE: the summary as JSON too (intake, return, check).
+  std::optional<std::filesystem::path> report;
 };
 
 // Arguments that make no call; the text says what is wrong.
@@ -30,6 +34,7 @@ class UsageError : public std::runtime_error {
 inline constexpr int kExitCompleted = 0;    // the run completed ("Proceso finalizado")
 inline constexpr int kExitRunError = 1;     // the run ended with an error
 inline constexpr int kExitMissingFile = 2;  // the school file (or SOLUC) does not exist
+inline constexpr int kExitNotes = 3;        // check: an intake would complete with notes
 inline constexpr int kExitUsage = 64;       // the arguments make no call
 
 // Parses the arguments after the program's name; throws UsageError.

@@ -8,13 +8,44 @@
 #include "cli/CommandLine.h"
 #include "cli/Dump.h"
 #include "cli/InstallBridge.h"
+#include "cli/Report.h"
 #include "core/RunState.h"
 #include "intake/IntakeRun.h"
+#include "intake/SchoolCheck.h"
+#include "os/AtomicFile.h"
 #include "return/ReturnRun.h"
 
 // transtarvos: the command-line front end for administrators and scripts.
 
 namespace {
+
+// The summary after the message of a completed run (a check's notes whatever its verdict),
+// unless --quiet; the JSON report when asked for, whatever the outcome.
+void ReportSummary(const tto::cli::Invocation& invocation, const tto::RunSummary& summary,
+                   tto::RunOutcome outcome, const std::string& errorText) {
+  if (!invocation.quiet && (outcome == tto::RunOutcome::Completed || summary.Run() == "check")) {
+    std::cout << tto::cli::ToTerminalText(tto::SummaryText(summary)) << std::flush;
+  }
+  if (invocation.report) {
+    tto::WriteFileAtomically(*invocation.report, tto::cli::ReportJson(summary, outcome, errorText),
+                             "No se puede escribir el informe %s");
+  }
+}
+
+int RunCheck(const tto::cli::Invocation& invocation) {
+  const std::string schoolFile = std::filesystem::absolute(invocation.operand).string();
+  const tto::SchoolCheck check = tto::CheckSchoolFile(schoolFile);
+  if (check.verdict == tto::RunOutcome::NoFile) {
+    std::cerr << "No existe archivo\n";
+  } else if (check.verdict == tto::RunOutcome::Error) {
+    std::cerr << tto::cli::ToTerminalText(check.error) << '\n';
+  }
+  ReportSummary(invocation, check.summary, check.verdict, check.error);
+  if (check.verdict == tto::RunOutcome::Completed && check.summary.HasNotes()) {
+    return tto::cli::kExitNotes;
+  }
+  return tto::cli::ExitStatus(check.verdict);
+}
 
 int Run(const tto::cli::Invocation& invocation) {
   using tto::cli::Command;
@@ -29,6 +60,8 @@ int Run(const tto::cli::Invocation& invocation) {
       return tto::cli::RunDump(invocation, std::cout, std::cerr);
     case Command::InstallBridge:
       return tto::cli::RunInstallBridge(invocation.operand, std::cout, std::cerr);
+    case Command::Check:
+      return RunCheck(invocation);
     case Command::Intake:
     case Command::Return:
       break;
@@ -41,6 +74,8 @@ int Run(const tto::cli::Invocation& invocation) {
   const tto::RunOutcome outcome = invocation.command == Command::Intake
                                       ? tto::BExportarClick(state, shell)
                                       : tto::BImportarClick(state, shell);
+  ReportSummary(invocation, state.summary, outcome,
+                outcome == tto::RunOutcome::Error ? shell.LastWarning() : std::string());
   return tto::cli::ExitStatus(outcome);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ExchangeFolder.h"
+#include "core/RunSummary.h"
 #include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "xml/XmlDocument.h"
@@ -39,6 +40,10 @@ struct RunState {
   std::unique_ptr<XmlDocument> DocXML;
 
   ExchangeFolder exchange;
+
+  // What the current (or last) run wrote and what it left out or changed; each run
+  // begins it afresh.
+  RunSummary summary;
 
   // The window's table components, one per table a run opens by name. The return opens
   // all seven through them. In the intake, the catalogue, teacher and room builders write

@@ -5,6 +5,7 @@
 
 #include "intake/CodeRegistry.h"
 #include "intake/MainList.h"
+#include "intake/RunNotes.h"
 
 namespace tto {
 
@@ -35,7 +36,17 @@ void AddCatalogueEntry(RunState& state, Table& catalogue, const XmlNode& element
   const std::string code = element.AttributeText("Codigo");
   const std::string name = element.AttributeText("Denominacion");
   const std::optional<std::string> shortCode = ShortCode(state, code, name);
-  if (!shortCode) return;
+  if (!shortCode) {
+    state.summary.Note(NoteKind::CatalogueCodeTaken,
+                       [&] { return ElementExample(element, code, name); });
+    return;
+  }
+  if (*shortCode != code) {
+    state.summary.Note(NoteKind::CodeShortened, [&] {
+      return ElementExample(element, code, name, BecomesText(*shortCode));
+    });
+  }
+  NoteCut(state, element, code, 10, name);
 
   // The registries hold whole values; the store cuts what does not fit its field.
   catalogue.Append();

@@ -24,9 +24,15 @@ std::string FirstTwoLastTwo(std::string_view code) {
   return std::string(code.substr(0, 2)) + std::string(code.substr(code.size() - 2));
 }
 
-std::string GiveOutCode(std::string_view code, CodigosTabla& registry, LongCodeRule rule) {
+std::string GiveOutCode(std::string_view code, CodigosTabla& registry, LongCodeRule rule,
+                        CodeFate* fate) {
   std::string result(code);
-  if (registry.Contains(result)) result = registry.StemWithFreeNumber(code.substr(0, 3));
+  const bool taken = registry.Contains(result);
+  if (taken) result = registry.StemWithFreeNumber(code.substr(0, 3));
+  if (fate != nullptr) {
+    fate->renumbered = taken;
+    fate->shortened = result.size() > 4 && rule != LongCodeRule::Keep;
+  }
   if (result.size() > 4) {
     switch (rule) {
       case LongCodeRule::Keep:

@@ -34,10 +34,17 @@ enum class LongCodeRule {
   FirstTwoLastTwo,  // groups: its first two and last two characters, not tested again
 };
 
+// What the code-numbering rule did to a code, for the run's summary.
+struct CodeFate {
+  bool renumbered = false;  // it was taken
+  bool shortened = false;   // the long-code rule changed it
+};
+
 // The code-numbering rule shared by the teacher, room and group builders: a taken code
 // becomes its first three characters and a free number; then the long-code rule applies.
-// The code given out is added to the registry.
-std::string GiveOutCode(std::string_view code, CodigosTabla& registry, LongCodeRule rule);
+// The code given out is added to the registry; fate, when given, says what happened.
+std::string GiveOutCode(std::string_view code, CodigosTabla& registry, LongCodeRule rule,
+                        CodeFate* fate = nullptr);
 
 // The first two characters followed by the last two: the shortening of codes longer
 // than four characters (groups, and the catalogue's school codes).

@@ -12,7 +12,9 @@ void CrearTablaActividades(RunState& state) {
   // A copy: activity types that fail leave the catalogue as the subjects built it.
   OpenTable open(catalogue, folder, OpenTable::Copy{});
   AddCatalogueEntries(state, catalogue, tipos, true);
+  const std::int64_t rows = catalogue.RecordCount();
   open.Close();
+  state.summary.TableWritten(catalogue.TableName(), rows);
 }
 
 }  // namespace tto

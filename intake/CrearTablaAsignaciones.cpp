@@ -6,6 +6,7 @@
 #include "core/WorkingTables.h"
 #include "intake/Builders.h"
 #include "intake/MainList.h"
+#include "intake/RunNotes.h"
 #include "intake/SchoolFilePlace.h"
 #include "intake/TeachingLoad.h"
 
@@ -66,8 +67,9 @@ using SubjectsByGroupCode = std::unordered_map<std::string, std::vector<Subject>
 // one's hours are converted, so a defective element anywhere ends the run here, after the
 // rows already posted. The pass also sorts the subjects by their group's code, so that the
 // later groups find theirs without visiting the whole list again.
-SubjectsByGroupCode FirstGroupPass(const XmlNodeList& subjects, const SessionLengths& lengths,
-                                   Table& asigt, const Group& firstGroup) {
+SubjectsByGroupCode FirstGroupPass(RunState& state, const XmlNodeList& subjects,
+                                   const SessionLengths& lengths, Table& asigt,
+                                   const Group& firstGroup) {
   SubjectsByGroupCode byGroup;
   const std::string firstKey = AnsiToUtf8(firstGroup.code);
   for (std::size_t i = 0; i < subjects.Count(); ++i) {
@@ -75,8 +77,19 @@ SubjectsByGroupCode FirstGroupPass(const XmlNodeList& subjects, const SessionLen
     Subject subject;
     subject.code = element.AttributeText("Codigo");
     const std::string hours = element.AttributeText("Horas");
+    LoadFate fate;
     subject.load =
-        ConvertingAttribute(element, "Horas", [&] { return TeachingLoad(hours, lengths); });
+        ConvertingAttribute(element, "Horas", [&] { return TeachingLoad(hours, lengths, &fate); });
+    if (fate.negative) {
+      state.summary.Note(NoteKind::NegativeHours, [&] {
+        return ElementExample(element, subject.code, {}, "horas " + hours);
+      });
+    }
+    if (fate.roundedUp) {
+      state.summary.Note(NoteKind::LoadRoundedUp, [&] {
+        return ElementExample(element, subject.code, {}, "horas " + hours);
+      });
+    }
     if (subject.code.empty()) continue;
 
     std::string groupKey = element.ParentNode().ParentNode().AttributeTextUtf8("Codigo");
@@ -103,7 +116,7 @@ void CrearTablaAsignaciones(RunState& state) {
 
   if (TakesMainList(groups)) {
     const Group first = ReadGroup(groups.Item(0));
-    const SubjectsByGroupCode byGroup = FirstGroupPass(subjects, lengths, *asigt, first);
+    const SubjectsByGroupCode byGroup = FirstGroupPass(state, subjects, lengths, *asigt, first);
     for (std::size_t g = 1; g < groups.Count(); ++g) {
       const Group group = ReadGroup(groups.Item(g));
       const auto owned = byGroup.find(AnsiToUtf8(group.code));
@@ -112,7 +125,9 @@ void CrearTablaAsignaciones(RunState& state) {
     }
   }
 
+  const std::int64_t rows = asigt->RecordCount();
   asigt.Close();
+  state.summary.TableWritten(asigtTable.TableName(), rows);
   grupos.Close();
   nomAsg.Close();
 }

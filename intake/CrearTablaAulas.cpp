@@ -5,10 +5,9 @@
 #include "intake/Builders.h"
 #include "intake/CodeRegistry.h"
 #include "intake/MainList.h"
+#include "intake/RunNotes.h"
 
 namespace tto {
-
-namespace {}  // namespace
 
 // Rebuilds the room table AULAT. ABREV is Velmora's short code (at most four characters
 // unless a stem and number run long); ABREV_GESTION keeps the school file's code as read,
@@ -28,7 +27,10 @@ void CrearTablaAulas(RunState& state) {
 
       // A room without a code is known by the start of its name.
       const std::string given = code.empty() ? name.substr(0, 4) : code;
-      const std::string abrev = GiveOutCode(given, registry, LongCodeRule::StemWithNumber);
+      CodeFate fate;
+      const std::string abrev = GiveOutCode(given, registry, LongCodeRule::StemWithNumber, &fate);
+      NoteCodeFate(state, room, fate, given, name, abrev);
+      NoteCut(state, room, code, 20, name);
 
       aulat.Append();
       aulat.SetText("ABREV", abrev);
@@ -37,7 +39,9 @@ void CrearTablaAulas(RunState& state) {
       aulat.Post();
     }
   }
+  const std::int64_t rows = aulat.RecordCount();
   open.Close();
+  state.summary.TableWritten(aulat.TableName(), rows);
 }
 
 }  // namespace tto

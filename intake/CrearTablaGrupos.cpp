@@ -8,6 +8,7 @@
 #include "intake/Builders.h"
 #include "intake/CodeRegistry.h"
 #include "intake/MainList.h"
+#include "intake/RunNotes.h"
 
 // GRUPOST: Velmora's groups, with a code of at most four characters that is also the code
 // the return run writes back, the teaching named in the description, and the tutor when
@@ -121,9 +122,16 @@ void CrearTablaGrupos(RunState& state) {
     TeachingNames teachings(*state.DocXML);
     TutorCheck tutors(*proft);
     for (std::size_t i = 0; i < groups.Count(); ++i) {
-      Group group = ReadGroup(groups.Item(i));
+      const XmlNode element = groups.Item(i);
+      Group group = ReadGroup(element);
 
-      if (!group.tutor.empty() && !tutors.IsTeacher(group.tutor)) group.tutor.clear();
+      if (!group.tutor.empty() && !tutors.IsTeacher(group.tutor)) {
+        state.summary.Note(NoteKind::TutorNotTeacher, [&] {
+          return ElementExample(element, group.code, group.description,
+                                "tutor '" + group.tutor + "'");
+        });
+        group.tutor.clear();
+      }
 
       if (!group.teaching.empty()) {
         if (const auto name = teachings.Find(group.teaching)) {
@@ -131,7 +139,10 @@ void CrearTablaGrupos(RunState& state) {
         }
       }
 
-      const std::string code = GiveOutCode(group.code, registry, LongCodeRule::FirstTwoLastTwo);
+      CodeFate fate;
+      const std::string code =
+          GiveOutCode(group.code, registry, LongCodeRule::FirstTwoLastTwo, &fate);
+      NoteCodeFate(state, element, fate, group.code, group.description, code);
 
       grupost->Append();
       grupost->SetText("ABREV", code);
@@ -145,7 +156,9 @@ void CrearTablaGrupos(RunState& state) {
     }
   }
 
+  const std::int64_t rows = grupost->RecordCount();
   grupost.Close();
+  state.summary.TableWritten(schema.name, rows);
   proft.Close();
 }
 

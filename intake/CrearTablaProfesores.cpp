@@ -7,6 +7,7 @@
 #include "intake/Builders.h"
 #include "intake/CodeRegistry.h"
 #include "intake/MainList.h"
+#include "intake/RunNotes.h"
 
 namespace tto {
 
@@ -33,6 +34,11 @@ class DepartmentNames {
     }
     if (firstWithoutCode_) (void)departments_->Item(*firstWithoutCode_).AttributeText("Codigo");
     return departmentCode;
+  }
+
+  // Whether a department has the code (after ValueFor has indexed them).
+  bool Names(const std::string& departmentCode) const {
+    return departments_ && departments_->Count() > 1 && firstByCode_.contains(departmentCode);
   }
 
  private:
@@ -78,8 +84,17 @@ void CrearTablaProfesores(RunState& state) {
 
       const std::string fullName = nombre + ", " + apellido1 + " " + apellido2;
       const std::string depart = departments.ValueFor(departmentCode);
+      if (!departmentCode.empty() && depart == departmentCode &&
+          !departments.Names(departmentCode)) {
+        state.summary.Note(NoteKind::DepartmentMissing, [&] {
+          return ElementExample(teacher, code, fullName, "departamento '" + departmentCode + "'");
+        });
+      }
       // The registry compares whole codes; the store cuts ABREV to its width afterwards.
-      const std::string abrev = GiveOutCode(code, registry, LongCodeRule::Keep);
+      CodeFate fate;
+      const std::string abrev = GiveOutCode(code, registry, LongCodeRule::Keep, &fate);
+      NoteCodeFate(state, teacher, fate, code, fullName, abrev);
+      NoteCut(state, teacher, abrev, 10, fullName);
 
       proft.Append();
       proft.SetText("ABREV", abrev);
@@ -88,7 +103,9 @@ void CrearTablaProfesores(RunState& state) {
       proft.Post();
     }
   }
+  const std::int64_t rows = proft.RecordCount();
   open.Close();
+  state.summary.TableWritten(proft.TableName(), rows);
 }
 
 }  // namespace tto

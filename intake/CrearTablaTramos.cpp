@@ -56,11 +56,14 @@ const char* DayName(int number) {
 
 // Fills the slot list: one entry per session with a day, "1" "08:00" "08:55" " "
 // "08:00-08:55", in ascending text order, equal entries kept. With HH:MM times that order
-// is day, then start, then end.
-void CollectSlots(const XmlDocument& document, std::vector<std::string>& slots) {
+// is day, then start, then end. Answers each entry's line in the school file.
+std::vector<long> CollectSlots(const XmlDocument& document, std::vector<std::string>& slots) {
   slots.clear();
+  std::vector<long> lines;
   const XmlNodeList sessions = document.SelectNodes("/Centro/Sesiones/Sesion");
-  if (!TakesMainList(sessions)) return;
+  if (!TakesMainList(sessions)) return lines;
+  std::vector<std::pair<std::string, long>> entries;
+  entries.reserve(sessions.Count());
   for (std::size_t i = 0; i < sessions.Count(); ++i) {
     const XmlNode session = sessions.Item(i);
     const std::string dia = session.AttributeText("Dia");
@@ -69,9 +72,17 @@ void CollectSlots(const XmlDocument& document, std::vector<std::string>& slots) 
     if (day == nullptr) UnknownDay(i + 1, session, dia);
     const std::string start = session.AttributeText("HoraInicio");
     const std::string end = session.AttributeText("HoraFin");
-    slots.push_back(day->digit + start + end + " " + start + "-" + end);
+    entries.emplace_back(day->digit + start + end + " " + start + "-" + end, session.Line());
   }
-  std::stable_sort(slots.begin(), slots.end());
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  slots.reserve(entries.size());
+  lines.reserve(entries.size());
+  for (auto& [entry, line] : entries) {
+    slots.push_back(std::move(entry));
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 // The slot entry no longer knows its Sesion element; the error names the times it holds.
@@ -92,12 +103,14 @@ int PieceAsInteger(std::string_view entry, std::size_t index, std::size_t count)
 // shifts the positions; a piece that then does not read as an integer ends the run with
 // the conversion error (the table, rebuilt whole or not at all, is then left as it was). Answers
 // the MINUTOS text of each row.
-std::vector<std::string> WriteSlotRows(const std::vector<std::string>& slots, Table& table) {
+std::vector<std::string> WriteSlotRows(RunState& state, const std::vector<std::string>& slots,
+                                       const std::vector<long>& lines, Table& table) {
   std::vector<std::string> lengths;
   lengths.reserve(slots.size());
   int previousDay = 0;
   int slotNumber = 0;
-  for (const std::string& entry : slots) {
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::string& entry = slots[i];
     const int day = PieceAsInteger(entry, 1, 1);
     if (day != previousDay) {
       slotNumber = 0;
@@ -113,6 +126,16 @@ std::vector<std::string> WriteSlotRows(const std::vector<std::string>& slots, Ta
     const int start = startHour * 60 + startMinute;
     const int end = endHour * 60 + endMinute;
     const std::string minutes = std::to_string(end - start);
+    if (end < start) {
+      state.summary.Note(NoteKind::NegativeLength, [&] {
+        return NoteExample{"Sesion",
+                           lines[i],
+                           0,
+                           std::string(DayName(day)),
+                           std::string(TextPiece(entry, 13, 11)),
+                           minutes + " minutos"};
+      });
+    }
 
     table.Append();
     table.SetText("DIHO", std::to_string(day) + std::to_string(slotNumber));
@@ -153,9 +176,11 @@ void CrearTablaTramos(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   Table diasHorasTable(working_tables::Diashorast().name);
   OpenTable diasHoras(diasHorasTable, folder, working_tables::Diashorast().fields);
-  CollectSlots(*state.DocXML, state.ListBoxPlanti);
+  const std::vector<long> lines = CollectSlots(*state.DocXML, state.ListBoxPlanti);
 
-  const std::vector<std::string> lengths = WriteSlotRows(state.ListBoxPlanti, *diasHoras);
+  const std::vector<std::string> lengths =
+      WriteSlotRows(state, state.ListBoxPlanti, lines, *diasHoras);
+  const std::int64_t slotRows = diasHoras->RecordCount();
 
   state.Duracion1 = 0;
   state.Duracion2 = 0;
@@ -172,6 +197,7 @@ void CrearTablaTramos(RunState& state) {
     countSes->SetInteger("NSES", entry.slots);
     countSes->Post();
   }
+  const std::int64_t lengthRows = countSes->RecordCount();
   int* sessionLengths[] = {&state.Duracion1, &state.Duracion2, &state.Duracion3};
   for (std::size_t i = 0; i < tally.size() && i < 3; ++i) {
     *sessionLengths[i] = StrToInt(tally[i].length);
@@ -179,6 +205,8 @@ void CrearTablaTramos(RunState& state) {
 
   countSes.Close();
   diasHoras.Close();
+  state.summary.TableWritten(diasHorasTable.TableName(), slotRows);
+  state.summary.TableWritten(countSesTable.TableName(), lengthRows);
 }
 
 }  // namespace tto

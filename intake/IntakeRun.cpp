@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/AnsiText.h"
 #include "core/Messages.h"
 #include "core/RunGuard.h"
 #include "core/RunSteps.h"
@@ -35,6 +36,7 @@ std::string TablesAfterError(const RebuildRecord& rebuilt) {
 }  // namespace
 
 RunOutcome BExportarClick(RunState& state, Shell& shell) {
+  state.summary.Begin("intake");
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML)) {
     return EndWithoutFile(state, shell, messages::kNoExisteArchivo);
@@ -52,6 +54,7 @@ RunOutcome BExportarClick(RunState& state, Shell& shell) {
     RemoveLeftoverTemporaries(folder);
 
     WaitCursor waiting(shell);
+    state.summary.SetExchange(PathToAnsi(folder));
     RebuildRecord rebuilt;
     try {
       // Fixed order: the activity types extend the catalogue the subjects start, groups

@@ -35,10 +35,11 @@ bool DividesWhole(float minutes, int length, float& quotient) {
 
 }  // namespace
 
-float TeachingLoad(std::string_view hoursText, const SessionLengths& lengths) {
+float TeachingLoad(std::string_view hoursText, const SessionLengths& lengths, LoadFate* fate) {
   const std::string_view text = hoursText == "00,00" ? std::string_view("01,00") : hoursText;
   const double converted = StrToFloat(text);
   if (!(std::fabs(converted) <= kLargestLoad)) LoadOutOfRange(hoursText);
+  if (fate != nullptr) *fate = LoadFate{converted < 0.0, false};
 
   // The working value is a single: every store into it rounds to 32 bits.
   float h = static_cast<float>(converted);
@@ -53,6 +54,7 @@ float TeachingLoad(std::string_view hoursText, const SessionLengths& lengths) {
     if (lengths.second != 0 && DividesWhole(h, lengths.second, load)) return load;
     if (lengths.third != 0 && DividesWhole(h, lengths.third, load)) return load;
   }
+  if (fate != nullptr) fate->roundedUp = true;
   return static_cast<float>(std::ceil(static_cast<double>(h) / 60.0));
 }
 

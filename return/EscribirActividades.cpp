@@ -50,10 +50,16 @@ void AppendActividad(XmlStreamWriter& horario, const XmlElementShape& shape,
   horario.AppendElement(shape, values);
 }
 
+// Notes a SOLUC row: its number, the code concerned, its group or subject, the detail.
+void NoteRow(RunState& state, NoteKind kind, std::int64_t row, const std::string& code,
+             const std::string& other, const std::string& detail = {}) {
+  state.summary.Note(kind, [&] { return NoteExample{"SOLUC", 0, row, code, other, detail}; });
+}
+
 }  // namespace
 
-void EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWriter& horario,
-                         SolutionLookups& lookups) {
+std::int64_t EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWriter& horario,
+                                 SolutionLookups& lookups) {
   Table& soluc = state.wwTableSoluc;
   const bool lessons = pass == ActivityPass::Lessons;
   const XmlElementShape shape("actividad", lessons ? kLessonAttributes : kTaskAttributes);
@@ -61,7 +67,10 @@ void EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWriter& ho
 
   // Fields are read in the order the row needs them, so a SOLUC lacking a field (or holding
   // a day or slot that is not a number) fails only once a row of the pass reaches it.
+  std::int64_t written = 0;
+  std::int64_t row = 0;
   for (soluc.First(); !soluc.Eof(); soluc.Next()) {
+    ++row;
     const std::string asig = soluc.Text("ASIG");
     const std::string tarea = soluc.Text("TAREA");
     // A task is a row whose subject is its own activity; letter case counts.
@@ -79,7 +88,10 @@ void EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWriter& ho
     const std::string codGrupo = soluc.Text("CODGRUPO");
     if (lessons) {
       const std::vector<std::string>* grupo = lookups.grupos.Find(codGrupo);
-      if (grupo == nullptr) continue;
+      if (grupo == nullptr) {
+        NoteRow(state, NoteKind::SolucNoGroup, row, codGrupo, asig);
+        continue;
+      }
       actividad.codigoGrupo = (*grupo)[0];
     } else {
       // A task need not belong to a group Velmora knows: its group goes back as written.
@@ -87,24 +99,41 @@ void EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWriter& ho
     }
 
     const std::vector<std::string>* materia = lookups.materias.Find(asig);
-    if (materia == nullptr) continue;
+    if (materia == nullptr) {
+      NoteRow(state, NoteKind::SolucNoSubject, row, asig, codGrupo);
+      continue;
+    }
     if (lessons) actividad.codigoMateria = (*materia)[0];
 
-    if (const auto* profesor = lookups.profesores.Find(soluc.Text("PROF"))) {
+    const std::string prof = soluc.Text("PROF");
+    if (const auto* profesor = lookups.profesores.Find(prof)) {
       actividad.codigoProfesor = (*profesor)[0];
     }
-    if (const auto* aula = lookups.aulas.Find(soluc.Text("AULA"))) {
+    const std::string aulaCode = soluc.Text("AULA");
+    if (const auto* aula = lookups.aulas.Find(aulaCode)) {
       actividad.codigoAula = (*aula)[0];
     }
 
     const std::vector<std::string>* tramo =
         byNumbers ? lookups.slots.Find(soluc, soluc.Float("DIA"), hora) : lookups.slots.Find(soluc);
-    if (tramo == nullptr) continue;
+    if (tramo == nullptr) {
+      NoteRow(state, NoteKind::SolucNoSlot, row, asig, codGrupo,
+              "DIA " + soluc.Text("DIA") + " HORA " + soluc.Text("HORA"));
+      continue;
+    }
     actividad.horaInicio = (*tramo)[0];
     actividad.horaFin = (*tramo)[1];
+    if (actividad.codigoProfesor.empty()) {
+      NoteRow(state, NoteKind::LessonWithoutTeacher, row, asig, codGrupo, "PROF '" + prof + "'");
+    }
+    if (actividad.codigoAula.empty()) {
+      NoteRow(state, NoteKind::LessonWithoutRoom, row, asig, codGrupo, "AULA '" + aulaCode + "'");
+    }
 
     AppendActividad(horario, shape, actividad);
+    ++written;
   }
+  return written;
 }
 
 }  // namespace tto

@@ -79,6 +79,8 @@ void WriteResultFile(RunState& state) {
   const std::filesystem::path exchange = state.exchange.Resolve();
   std::optional<XmlStreamWriter> result;
   const files::FolderLock runLock = LockForRun(exchange);
+  std::int64_t activities = 0;
+  state.summary.SetExchange(PathToAnsi(exchange));
   {
     // Velmora must find every table free again once the run is over, error or not.
     OpenTable soluc(state.wwTableSoluc, exchange);
@@ -107,8 +109,8 @@ void WriteResultFile(RunState& state) {
     result->StartElement("horario", {});
 
     SolutionLookups lookups(state);
-    EscribirActividades(state, ActivityPass::Lessons, *result, lookups);
-    EscribirActividades(state, ActivityPass::Tasks, *result, lookups);
+    activities += EscribirActividades(state, ActivityPass::Lessons, *result, lookups);
+    activities += EscribirActividades(state, ActivityPass::Tasks, *result, lookups);
 
     soluc.Close();
     grupos.Close();
@@ -119,11 +121,13 @@ void WriteResultFile(RunState& state) {
     asig.Close();
   }
   result->Commit();
+  state.summary.ResultWritten(PathToAnsi(ResultFilePath(state.FicheroXML)), activities);
 }
 
 }  // namespace
 
 RunOutcome BImportarClick(RunState& state, Shell& shell) {
+  state.summary.Begin("return");
   shell.ShowMessage(messages::kAbrirFicheroOrdalis, MessageKind::Information);
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML) ||

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/RunOutcome.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
@@ -18,7 +20,9 @@ enum class ActivityPass { Lessons, Tasks };
 // Writes one actividad element into horario, the element open in the result file, for
 // every row of SOLUC of the pass that resolves through the working tables (all seven
 // tables open). The run's lookups serve both passes, so each working table is read once.
-void EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWriter& horario,
-                         SolutionLookups& lookups);
+// Notes the rows left out or written with empty codes in the run's summary; answers the
+// number of elements written.
+std::int64_t EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWriter& horario,
+                                 SolutionLookups& lookups);
 
 }  // namespace tto

@@ -168,7 +168,8 @@ TEST(CliTest, MissingSchoolFileExitsWith2) {
 TEST(CliTest, CompletedIntakeExitsWith0AndAFailedOneWith1) {
   ScratchFolder exchange;
   const std::string school = std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml";
-  const CliResult done = RunCli({"intake", "--exchange", exchange.path().string(), school});
+  const CliResult done =
+      RunCli({"intake", "--quiet", "--exchange", exchange.path().string(), school});
   EXPECT_EQ(done.err, "");
   EXPECT_EQ(done.out, "Proceso finalizado\n");
   EXPECT_EQ(done.status, 0);
@@ -188,6 +189,53 @@ TEST(CliTest, CompletedIntakeExitsWith0AndAFailedOneWith1) {
   const CliResult noFolder = RunCli({"intake", "--exchange", (work / "none").string(), school});
   EXPECT_EQ(noFolder.status, 1);
   EXPECT_NE(noFolder.err.find("C:\\ZTEMP"), std::string::npos) << noFolder.err;
+}
+
+// The summary follows the message; --report writes it as JSON whatever the outcome; check
+// says what an intake would meet, touches no table, and its verdict is the intake's.
+TEST(CliTest, SummaryReportAndCheckAgreeWithTheIntake) {
+  ScratchFolder exchange;
+  ScratchFolder work;
+  const std::string example = std::string(TTO_FIXTURES_DIR) + "/../../examples/centro.xml";
+  const std::filesystem::path report = work / "report.json";
+
+  const CliResult check = RunCli({"check", "--report", report.string(), example});
+  EXPECT_EQ(check.status, 3) << check.out << check.err;
+  EXPECT_NE(check.out.find("C\xC3\xB3"
+                           "digos largos acortados: 5"),
+            std::string::npos)
+      << check.out;
+  EXPECT_TRUE(std::filesystem::is_empty(exchange.path()));
+  const std::string checkJson = ReadFileBytes(report);
+  EXPECT_NE(checkJson.find("\"run\": \"check\""), std::string::npos) << checkJson;
+  EXPECT_NE(checkJson.find("{\"kind\": \"code-shortened\""), std::string::npos) << checkJson;
+
+  const CliResult done = RunCli(
+      {"intake", "--exchange", exchange.path().string(), "--report", report.string(), example});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(done.out.rfind("Proceso finalizado\nCarpeta de intercambio: ", 0), 0u) << done.out;
+  EXPECT_NE(done.out.find("ASIGT 379"), std::string::npos) << done.out;
+  const std::string json = ReadFileBytes(report);
+  for (const std::string& piece :
+       {std::string("\"outcome\": \"completed\""), std::string("\"error\": null"),
+        std::string("\"ASIGT\": 379"), std::string("\"kind\": \"load-rounded-up\", "),
+        std::string("\"count\": 6")}) {
+    EXPECT_NE(json.find(piece), std::string::npos) << piece << " in " << json;
+  }
+
+  // A file that stops the intake: check says 1, and so does the intake, with the same error.
+  work.Write("roto.xml",
+             "<Centro><Materias><Materia Codigo=\"MATE01\"/><Materia Codigo=\"LENG01\"/>"
+             "</Materias></Centro>");
+  const CliResult broken = RunCli({"check", "roto.xml"}, work.path());
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.out.find("Atributos que faltan: 2"), std::string::npos) << broken.out;
+  const CliResult failed = RunCli(
+      {"intake", "--exchange", exchange.path().string(), "--report", report.string(), "roto.xml"},
+      work.path());
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, broken.err);
+  EXPECT_NE(ReadFileBytes(report).find("\"outcome\": \"error\""), std::string::npos);
 }
 
 }  // namespace

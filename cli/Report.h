@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/RunOutcome.h"
+#include "core/RunSummary.h"
+
+namespace tto::cli {
+
+// The run's summary as JSON (UTF-8): run, outcome ("completed", "nofile", "error"), error
+// (null when there was none), exchange, tables (name -> rows), result (path and activities,
+// or null), notes (kind, title, count, examples). errorText is program text.
+std::string ReportJson(const RunSummary& summary, RunOutcome outcome, std::string_view errorText);
+
+}  // namespace tto::cli

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tto {
+
+// What a run left out of the tables or the result file, or wrote differently from the
+// school file or SOLUC. The order here is the order in which summaries list them.
+enum class NoteKind {
+  // Intake.
+  CatalogueCodeTaken,  // a subject or activity type gets no row in ASIGNOMT
+  CodeRenumbered,      // a teacher, room or group code that clashes gets a number
+  CodeShortened,       // a long subject, activity, room or group code becomes four characters
+  CodeCut,             // a code longer than its field is cut by the table
+  DepartmentMissing,   // a teacher's department is not among the departments
+  TutorNotTeacher,     // a group's tutor is not a teacher: no tutor
+  LoadRoundedUp,       // no session length divides a load: rounded up to whole hours
+  NegativeHours,       // a subject's weekly hours are negative
+  NegativeLength,      // a session ends before it starts (negative MINUTOS)
+  // Return.
+  SolucNoSlot,           // a SOLUC row whose day and hour match no time slot: left out
+  SolucNoGroup,          // a lesson whose group matches no group: left out
+  SolucNoSubject,        // a row whose subject matches no subject or activity: left out
+  LessonWithoutTeacher,  // written with an empty teacher code
+  LessonWithoutRoom,     // written with an empty room code
+  // Only `check` finds these: each of them ends an intake.
+  MissingAttribute,
+  BadNumber,
+  BadTime,
+  UnknownDay,
+};
+inline constexpr std::size_t kNoteKindCount = static_cast<std::size_t>(NoteKind::UnknownDay) + 1;
+
+// The kind's name in reports ("code-renumbered") and its title for people (program text).
+std::string_view NoteKindName(NoteKind kind);
+std::string_view NoteKindTitle(NoteKind kind);
+
+// One occurrence, as far as it is known: the element and its line in the school file, or the
+// row of SOLUC (from 1); the code and name concerned; what became of it. Program text.
+struct NoteExample {
+  std::string element;
+  long line = 0;
+  std::int64_t row = 0;
+  std::string code;
+  std::string name;
+  std::string detail;
+};
+
+struct NoteGroup {
+  NoteKind kind{};
+  std::size_t count = 0;
+  std::vector<NoteExample> examples;  // the first few, in the order met
+};
+
+// The summary of one run, collected as the run goes: the exchange folder, each table
+// written and its rows, the result file, and the notes. The run owns it in its RunState.
+class RunSummary {
+ public:
+  static constexpr std::size_t kExamplesKept = 3;
+
+  // Starts the summary of a new run ("intake", "return" or "check").
+  void Begin(std::string run);
+
+  void SetExchange(std::string folder) { exchange_ = std::move(folder); }
+  void TableWritten(std::string name, std::int64_t rows);
+  void ResultWritten(std::string path, std::int64_t activities);
+  // Keeps only the run's name and the notes (a check's scratch tables are no one's).
+  void ForgetTables() {
+    exchange_.clear();
+    tables_.clear();
+    result_.reset();
+  }
+
+  // Counts one note; the example is made only while the kind still keeps examples, so a
+  // frequent kind costs a count.
+  template <typename MakeExample>
+  void Note(NoteKind kind, MakeExample&& makeExample) {
+    NoteGroup& group = notes_[static_cast<std::size_t>(kind)];
+    group.kind = kind;
+    if (group.count++ < kExamplesKept) group.examples.push_back(makeExample());
+  }
+
+  const std::string& Run() const { return run_; }
+  const std::string& Exchange() const { return exchange_; }
+  const std::vector<std::pair<std::string, std::int64_t>>& Tables() const { return tables_; }
+  struct Result {
+    std::string path;
+    std::int64_t activities = 0;
+  };
+  const std::optional<Result>& ResultFile() const { return result_; }
+  // The kinds that occurred, in their order.
+  std::vector<const NoteGroup*> Notes() const;
+  bool HasNotes() const;
+
+ private:
+  std::string run_;
+  std::string exchange_;
+  std::vector<std::pair<std::string, std::int64_t>> tables_;
+  std::optional<Result> result_;
+  std::array<NoteGroup, kNoteKindCount> notes_{};
+};
+
+// The summary for people, in program text with CR LF line breaks: the folder, the tables
+// with their rows, the result file, and each kind of note with its count and examples.
+std::string SummaryText(const RunSummary& summary);
+
+}  // namespace tto
