@@ -234,7 +234,9 @@ TEST(CliTest, SummaryReportAndCheckAgreeWithTheIntake) {
       {"intake", "--exchange", exchange.path().string(), "--report", report.string(), "roto.xml"},
       work.path());
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, broken.err);
+  // The intake's error goes on to say which tables it left as they were.
+  EXPECT_EQ(failed.err.rfind(broken.err.substr(0, broken.err.size() - 1), 0), 0u)
+      << failed.err << broken.err;
   EXPECT_NE(ReadFileBytes(report).find("\"outcome\": \"error\""), std::string::npos);
 }
 

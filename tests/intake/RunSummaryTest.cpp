@@ -211,7 +211,10 @@ TEST(RunSummaryTest, CheckFindsEveryProblemAtOnceAndTheIntakeThenFails) {
   intake.Run();
   EXPECT_EQ(intake.outcome, RunOutcome::Error);
   ASSERT_FALSE(intake.shell.messages.empty());
-  EXPECT_EQ(intake.shell.messages.back(), check.error);
+  // The intake's error goes on to say which tables it left as they were.
+  EXPECT_EQ(intake.shell.messages.back().rfind(check.error, 0), 0u)
+      << intake.shell.messages.back() << "\n"
+      << check.error;
 }
 
 TEST(RunSummaryTest, CheckOfAMissingFileSaysSo) {
