@@ -109,7 +109,7 @@ TEST(DbfFormat, Level7HeaderAndRecordBytes) {
             "00 00 00 00 00 00 00 00 1A");  // never written: null
 }
 
-TEST(DbfValues, BinaryEncodingsMatchTheFormatExamples) {
+TEST(DbfValues, BinaryLongsAndDoublesEncodeAsDbaseLevel7StoresThem) {
   struct LongCase {
     std::int32_t value;
     const char* hex;
@@ -163,8 +163,8 @@ TEST(DbfValues, NumbersThatDoNotFitTheirFieldAreRefused) {
 }
 
 // Random damage to valid tables of every level: decoding answers a layout or a
-// FormatError, and a table that opens can be read through without reading out of bounds
-// (the sanitizer build watches).
+// FormatError, a table whose layout decodes opens, and a table that opens can be read
+// through without reading out of bounds (the sanitizer build watches).
 TEST(DbfFormat, DamagedBytesNeverReadOutOfBounds) {
   testing::ForeignTable level4(0x03, 0x58);
   level4.Field("ASIG", 'C', 5).Field("DIA", 'N', 3).Field("HORA", 'F', 6, 2).Field("L", 'L', 1);
@@ -183,16 +183,19 @@ TEST(DbfFormat, DamagedBytesNeverReadOutOfBounds) {
         bytes[at] = static_cast<char>(random() % 4 == 0 ? 0 : random());
       }
       if (random() % 5 == 0) bytes.resize(random() % bytes.size());
+      bool decodes = true;
       try {
         dbf::DecodeLayout(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
             bytes.size());
       } catch (const dbf::FormatError&) {
+        decodes = false;
       }
       folder.Write("T.DBF", bytes);
       Table table("T");
       try {
         table.Open(folder.path());
+        EXPECT_TRUE(decodes) << "a table opened whose layout does not decode, round " << round;
         const std::size_t fields = table.Fields().size();
         for (table.First(); !table.Eof(); table.Next()) {
           for (std::size_t i = 0; i < fields; ++i) {
@@ -203,7 +206,13 @@ TEST(DbfFormat, DamagedBytesNeverReadOutOfBounds) {
             }
           }
         }
-      } catch (const RunError&) {
+      } catch (const RunError& error) {
+        // The header may also say there is a production index, which this folder lacks.
+        const bool wantsIndex = bytes.size() > 0x1C && bytes[0x1C] != 0;
+        if (decodes && !wantsIndex && !table.IsOpen()) {
+          ADD_FAILURE() << "a layout that decodes did not open, round " << round << ": "
+                        << error.what();
+        }
       }
     }
   }

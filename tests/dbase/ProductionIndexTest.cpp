@@ -48,7 +48,8 @@ void PutDate(std::string& bytes, std::size_t offset) {
 const std::vector<FieldDef> kCountses = {{"DURACION", FieldKind::Text, 10},
                                          {"NSES", FieldKind::Integer, 0}};
 
-// The tallying the slot builder does: find the length, add one, or append it.
+// Tallying row by row (find the length, add one, or append it), so that the index must
+// follow edits of its key as well as appends.
 void Tally(Table& table, const std::string& minutes) {
   if (table.Locate("DURACION", minutes)) {
     table.Edit();
@@ -61,7 +62,7 @@ void Tally(Table& table, const std::string& minutes) {
   table.Post();
 }
 
-TEST(ProductionIndex, CountsesMatchesTheWorkedExampleByteForByte) {
+TEST(ProductionIndex, CountsesTableAndIndexAreTheBytesDbaseWritesAfterEditsAndAppends) {
   ScratchFolder folder;
   RebuildTable(folder.path(), "COUNTSES", kCountses, {{"NSES", "NSES"}});
   {

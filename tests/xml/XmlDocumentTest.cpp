@@ -521,10 +521,12 @@ TEST(XmlChange, StructuralMistakesAreErrorsNotCorruption) {
 }
 
 TEST(XmlChange, RemovedAndUnattachedNodesAreFreedWithTheDocument) {
-  // Under LeakSanitizer a leak here fails the run.
+  // Under LeakSanitizer a leak here fails the run; the assertions hold in every build.
   ScratchFolder scratch;
   XmlDocument doc;
   doc.Load(kXmlFixtures / "school-utf8.xml");
+  const std::size_t teachers = doc.SelectNodes("/Centro/Profesores/Profesor").Count();
+  ASSERT_GT(teachers, 0u);
   XmlNode lost = doc.CreateElement("nunca");
   lost.SetAttribute("a", "b");
   lost.AppendChild(doc.CreateElement("hijo"));
@@ -532,9 +534,14 @@ TEST(XmlChange, RemovedAndUnattachedNodesAreFreedWithTheDocument) {
   teacher.ParentNode().RemoveChild(teacher);
   lost.AppendChild(teacher);  // a removed node put into an unattached one
   doc.RemoveChild(doc.DocumentElement());
+  EXPECT_TRUE(doc.DocumentElement().IsNull());
+
   doc.Load(kXmlFixtures / "school-utf8.xml");  // a second load frees the first document
+  EXPECT_EQ(doc.SelectNodes("/Centro/Profesores/Profesor").Count(), teachers)
+      << "the second load starts from the file, not from the changed first document";
   doc.RemoveChild(doc.DocumentElement());
   doc.CreateElement("tambien");
+  EXPECT_TRUE(doc.DocumentElement().IsNull());
 }
 
 TEST(XmlChange, NewDocumentSavesAsUtf8) {

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""The layers of the program, checked on every #include of its sources.
+
+Each source folder is one layer and may include only itself and the layers below it:
+
+    app, cli          the window and the command line
+    intake, return    the two runs
+    core              what the runs and the front ends share
+    dbase, xml        the table store, the XML document service
+    winrules          the rules of the Windows machines the data comes from
+    os                the one place that calls the operating system
+    base              program text and the error type of a run
+
+Qt may appear only in app/, libxml2 only in xml/. Tests, benchmarks and fuzz targets may
+use every layer. Exit status 1 lists every include that breaks a rule.
+
+    check-layering.py ROOT        check the tree at ROOT
+    check-layering.py --self-test  show that a planted breach of each rule is found
+"""
+
+import pathlib
+import re
+import sys
+import tempfile
+
+BELOW = {
+    "base": set(),
+    "os": {"base"},
+    "winrules": {"os", "base"},
+    "xml": {"os", "base"},
+    "dbase": {"winrules", "os", "base"},
+    "core": {"dbase", "xml", "winrules", "os", "base"},
+    "intake": {"core", "dbase", "xml", "winrules", "os", "base"},
+    "return": {"core", "dbase", "xml", "winrules", "os", "base"},
+    "cli": {"intake", "return", "core", "dbase", "xml", "winrules", "os", "base"},
+    "app": {"intake", "return", "core", "dbase", "xml", "winrules", "os", "base"},
+    # Velmora's stand-in reads and writes tables as Velmora does, nothing of the runs.
+    "examples": {"core", "dbase", "winrules", "os", "base"},
+    # The Windows bridge is a program of its own, built for Windows.
+    "bridge": set(),
+}
+# Outside libraries that only one layer may see.
+PRIVATE_LIBRARIES = [
+    (re.compile(r"^Q[A-Za-z]*$|^Qt[A-Za-z]*/"), "app", "Qt"),
+    (re.compile(r"^libxml/"), "xml", "libxml2"),
+]
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
+
+
+def breaches(root: pathlib.Path):
+    for layer, allowed in BELOW.items():
+        folder = root / layer
+        if not folder.is_dir():
+            continue
+        for source in sorted(folder.rglob("*")):
+            if source.suffix not in SOURCE_SUFFIXES or "build" in source.relative_to(root).parts:
+                continue
+            text = source.read_text(encoding="utf-8", errors="replace")
+            for match in INCLUDE.finditer(text):
+                kind, name = match.groups()
+                line = text.count("\n", 0, match.start()) + 1
+                where = f"{source.relative_to(root)}:{line}"
+                if kind == '"':
+                    target = name.split("/", 1)[0]
+                    if "/" in name and target in BELOW and target != layer and target not in allowed:
+                        yield f'{where}: {layer}/ includes "{name}" from {target}/, a layer above or beside it'
+                for pattern, owner, library in PRIVATE_LIBRARIES:
+                    if pattern.search(name) and layer != owner:
+                        yield f"{where}: {layer}/ includes <{name}>: only {owner}/ may use {library}"
+
+
+def check(root: pathlib.Path) -> int:
+    found = list(breaches(root))
+    for line in found:
+        print(line)
+    if found:
+        print(f"{len(found)} include(s) against the direction of the layers")
+        return 1
+    print(f"layers kept: every include of {', '.join(BELOW)} points down")
+    return 0
+
+
+def self_test() -> int:
+    planted = {
+        "dbase/Planted.cpp": '#include "xml/XmlDocument.h"\n',
+        "core/Planted.cpp": '#include "intake/IntakeRun.h"\n',
+        "intake/Planted.cpp": "#include <QString>\n",
+        "return/Planted.cpp": "#include <libxml/tree.h>\n",
+        "os/Planted.cpp": '#include "winrules/IniFile.h"\n',
+    }
+    failures = 0
+    with tempfile.TemporaryDirectory() as scratch:
+        root = pathlib.Path(scratch)
+        (root / "app").mkdir()
+        (root / "app" / "Fine.cpp").write_text('#include <QWidget>\n#include "core/RunState.h"\n')
+        (root / "xml").mkdir()
+        (root / "xml" / "Fine.cpp").write_text('#include <libxml/tree.h>\n#include "os/AtomicFile.h"\n')
+        if list(breaches(root)):
+            print("self-test: allowed includes were reported")
+            failures += 1
+        for path, text in planted.items():
+            file = root / path
+            file.parent.mkdir(exist_ok=True)
+            file.write_text(text)
+            if not any(line.startswith(path + ":") for line in breaches(root)):
+                print(f"self-test: the breach planted in {path} was not found")
+                failures += 1
+    print("self-test: " + ("failed" if failures else f"all {len(planted)} planted breaches found"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--self-test"]:
+        sys.exit(self_test())
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    sys.exit(check(pathlib.Path(sys.argv[1])))
