@@ -119,13 +119,14 @@ check_completion() {  # check_completion EXPECTED WORDS...
   got=$(complete_words "${@:2}")
   [ "$got" = "$1" ] || fail "completing '${*:2}' gave '$got', expected '$1'"
 }
-check_completion "dump install-bridge intake return" transtarvos ""
+check_completion "check dump install-bridge intake return" transtarvos ""
 check_completion "install-bridge intake" transtarvos in
 check_completion "--help --version" transtarvos --
 check_completion "--exchange" transtarvos intake --ex
-check_completion "--exchange" transtarvos dump --
+check_completion "--exchange --quiet --report" transtarvos dump --
 check_completion "" transtarvos install-bridge --
 check_completion "OTRO.XML centro.xml sub" transtarvos intake ""
+check_completion "OTRO.XML centro.xml sub" transtarvos check ""
 check_completion "OTRO.XML centro.xml sub" transtarvos return --exchange sub ""
 check_completion "sub" transtarvos intake --exchange ""
 check_completion "PROFT" transtarvos dump pro
