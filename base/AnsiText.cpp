@@ -1,5 +1,7 @@
 #include "base/AnsiText.h"
 
+#include "base/Trim.h"
+
 #include <array>
 #include <cstdint>
 
@@ -25,19 +27,6 @@ char ByteFor(char32_t cp) {
     if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
   }
   return '?';
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Case folding table over all 256 bytes: lower-case letters map to their upper-case form.
@@ -67,6 +56,24 @@ constexpr std::array<unsigned char, 256> MakeLowerTable() {
 constexpr std::array<unsigned char, 256> kLower = MakeLowerTable();
 
 }  // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 std::string Utf8ToAnsi(std::string_view utf8) {
   std::string out;
@@ -124,11 +131,7 @@ std::string PathToAnsi(const std::filesystem::path& path) {
 }
 
 std::string TrimAttributeText(std::string_view ansi) {
-  std::size_t begin = 0;
-  std::size_t end = ansi.size();
-  while (begin < end && static_cast<unsigned char>(ansi[begin]) <= 0x20) ++begin;
-  while (end > begin && static_cast<unsigned char>(ansi[end - 1]) <= 0x20) --end;
-  return std::string(ansi.substr(begin, end - begin));
+  return std::string(Trimmed(ansi, [](char c) { return static_cast<unsigned char>(c) <= 0x20; }));
 }
 
 std::string AnsiFoldCase(std::string_view ansi) {

@@ -17,6 +17,9 @@ std::string Utf8ToAnsi(std::string_view utf8);
 // map to the C1 control characters of the same value, as Windows does.
 std::string AnsiToUtf8(std::string_view ansi);
 
+// Appends one Unicode code point (up to U+10FFFF) to out as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // A native file path in program text, for messages.
 std::string PathToAnsi(const std::filesystem::path& path);
 
@@ -28,6 +31,11 @@ std::string TrimAttributeText(std::string_view ansi);
 // their folded forms are equal, so the folded form serves as a hash key.
 std::string AnsiFoldCase(std::string_view ansi);
 bool AnsiEqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// ASCII letters in upper case; every other byte as it is (names of dBase fields and files).
+constexpr char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Lower-case form of program text (ASCII and accented Latin letters).
 std::string AnsiLowerCase(std::string_view ansi);

@@ -18,8 +18,7 @@ namespace tto::cli {
 namespace {
 
 std::string UpperAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(text.begin(), text.end(), text.begin(), AsciiUpper);
   return text;
 }
 

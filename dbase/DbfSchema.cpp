@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "base/AnsiText.h"
 #include "base/RunError.h"
 
 namespace tto::dbf {
 
 namespace {
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool ValidNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';

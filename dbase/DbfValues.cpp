@@ -1,5 +1,7 @@
 #include "dbase/DbfValues.h"
 
+#include "base/Trim.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -56,6 +58,14 @@ constexpr std::int64_t kDelphiEpochFromUnix = -25569;
 constexpr double kTimeStampDateDelta = 693594.0;
 constexpr double kMillisecondsPerDay = 86400000.0;
 
+bool IsFillChar(char c) {
+  return IsFill(static_cast<std::uint8_t>(c));
+}
+
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 }  // namespace
 
 void EncodeLong(std::int32_t value, std::span<std::uint8_t> out) {
@@ -111,13 +121,7 @@ bool EncodeNumeric(double value, int decimals, std::span<std::uint8_t> out) {
 }
 
 std::string NumericText(std::span<const std::uint8_t> bytes) {
-  auto isFill = [](std::uint8_t b) { return b == ' ' || b == 0; };
-  std::size_t begin = 0;
-  std::size_t end = bytes.size();
-  while (begin < end && isFill(bytes[begin])) ++begin;
-  while (end > begin && isFill(bytes[end - 1])) --end;
-  return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(begin),
-                     bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  return std::string(Trimmed(AsText(bytes), IsFillChar));
 }
 
 std::optional<double> ParseNumericText(const std::string& text) {
@@ -139,9 +143,7 @@ std::optional<double> ParseNumericText(const std::string& text) {
 }
 
 std::string TextWithoutFill(std::span<const std::uint8_t> bytes) {
-  std::size_t end = bytes.size();
-  while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == 0)) --end;
-  return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  return std::string(Trimmed(AsText(bytes), IsFillChar, TrimEnds::Trailing));
 }
 
 std::optional<bool> DecodeLogical(std::uint8_t byte) {

@@ -36,7 +36,12 @@ std::string NumericText(std::span<const std::uint8_t> bytes);
 // Answers nullopt when the text is not such a number.
 std::optional<double> ParseNumericText(const std::string& text);
 
-// Trailing blanks (and 0x00 some writers pad with) removed.
+// A field's unused room: blanks, or the zero bytes some writers pad with.
+constexpr bool IsFill(std::uint8_t byte) {
+  return byte == ' ' || byte == 0;
+}
+
+// Trailing fill removed.
 std::string TextWithoutFill(std::span<const std::uint8_t> bytes);
 
 // L: 'T'/'t'/'Y'/'y' true, 'F'/'f'/'N'/'n' false, anything else (blank, '?') unset.

@@ -3,6 +3,8 @@
 
 #include "dbase/TableImpl.h"
 
+#include "base/Trim.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -151,7 +153,7 @@ bool Table::Locate(std::string_view field, std::string_view text) {
     // Compare the stored bytes: the text, then fill to the field's end. Like a dBase
     // engine, we compare the text as the field would store it, so blanks at its end are
     // fill too; a text longer than the field is never stored whole, so it never matches.
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = Trimmed(text, IsSpace, TrimEnds::Trailing);
     if (text.size() > descriptor.length) return false;
     for (std::uint32_t row = 0; row < t.recordCount; ++row) {
       const std::uint8_t* record = t.Record(row);

@@ -20,6 +20,7 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "dbase/DbfFormat.h"
+#include "dbase/DbfValues.h"
 #include "dbase/MdxFormat.h"
 #include "dbase/MdxIndex.h"
 #include "dbase/Table.h"
@@ -77,9 +78,7 @@ struct Today {
   }
 };
 
-inline bool IsFill(std::uint8_t byte) {
-  return byte == ' ' || byte == 0;
-}
+using dbf::IsFill;
 
 inline bool IsBinaryNumber(char type) {
   return type == 'I' || type == '+' || type == 'O' || type == '@';

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/Trim.h"
 #include "dbase/DbfValues.h"
 #include "winrules/Conversions.h"
 #include "winrules/RegionalSettings.h"
@@ -16,11 +17,8 @@ using namespace tables;
 
 namespace {
 
-std::string TrimBlanks(std::string text) {
-  const std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string::npos) return {};
-  const std::size_t end = text.find_last_not_of(' ');
-  return text.substr(begin, end - begin + 1);
+std::string TrimBlanks(std::string_view text) {
+  return std::string(Trimmed(text, IsSpace));
 }
 
 std::tm AsTm(const dbf::DateTimeParts& parts) {

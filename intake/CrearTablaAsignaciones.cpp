@@ -8,6 +8,7 @@
 #include "intake/MainList.h"
 #include "intake/RunNotes.h"
 #include "intake/SchoolFilePlace.h"
+#include "intake/SchoolGroup.h"
 #include "intake/TeachingLoad.h"
 
 // ASIGT: one row for every subject a group is taught, group by group in document order,
@@ -16,45 +17,25 @@
 namespace tto {
 namespace {
 
-struct Group {
-  std::string code;
-  std::string shift;
-  std::string level;
-  std::string course;
-  std::string letter;
-  std::string managementCode;
-};
-
-Group ReadGroup(const XmlNode& element) {
-  Group group;
-  group.code = element.AttributeText("Codigo");
-  group.shift = element.AttributeText("Turno");
-  group.level = element.AttributeText("CodigoEnsenanza");
-  group.course = element.AttributeText("Curso");
-  group.letter = element.AttributeText("Letra");
-  group.managementCode = element.AttributeText("Codigo");
-  return group;
-}
-
 struct Subject {
   std::string code;
   float load = 0.0f;
 };
 
-void AppendLoadRow(Table& asigt, const Group& group, const Subject& subject) {
+void AppendLoadRow(Table& asigt, const SchoolGroup& group, const Subject& subject) {
   asigt.Append();
   asigt.SetText("CASIG", subject.code);
   asigt.SetText("CPROF", "");
   asigt.SetText("CGRUP", group.code);
   asigt.SetText("CAULA", "");
   asigt.SetText("TURNO", group.shift);
-  asigt.SetText("NIVEL", group.level);
-  asigt.SetText("CURSO", group.course);
+  asigt.SetText("NIVEL", group.teaching);
+  asigt.SetText("CURSO", group.year);
   asigt.SetText("GRUPO", group.letter);
   asigt.SetFloat("HORAS", static_cast<double>(subject.load));
   asigt.SetText("SESIONES", SessionPattern(subject.load));
   asigt.SetText("CTAREA", "CCM");
-  asigt.SetText("ASIG_GESTION", group.managementCode);
+  asigt.SetText("ASIG_GESTION", group.code);
   asigt.Post();
 }
 
@@ -69,7 +50,7 @@ using SubjectsByGroupCode = std::unordered_map<std::string, std::vector<Subject>
 // later groups find theirs without visiting the whole list again.
 SubjectsByGroupCode FirstGroupPass(RunState& state, const XmlNodeList& subjects,
                                    const SessionLengths& lengths, Table& asigt,
-                                   const Group& firstGroup) {
+                                   const SchoolGroup& firstGroup) {
   SubjectsByGroupCode byGroup;
   const std::string firstKey = AnsiToUtf8(firstGroup.code);
   for (std::size_t i = 0; i < subjects.Count(); ++i) {
@@ -115,10 +96,10 @@ void CrearTablaAsignaciones(RunState& state) {
   const SessionLengths lengths{state.Duracion1, state.Duracion2, state.Duracion3};
 
   if (TakesMainList(groups)) {
-    const Group first = ReadGroup(groups.Item(0));
+    const SchoolGroup first = ReadSchoolGroup(groups.Item(0));
     const SubjectsByGroupCode byGroup = FirstGroupPass(state, subjects, lengths, *asigt, first);
     for (std::size_t g = 1; g < groups.Count(); ++g) {
-      const Group group = ReadGroup(groups.Item(g));
+      const SchoolGroup group = ReadSchoolGroup(groups.Item(g));
       const auto owned = byGroup.find(AnsiToUtf8(group.code));
       if (owned == byGroup.end()) continue;
       for (const Subject& subject : owned->second) AppendLoadRow(*asigt, group, subject);

@@ -1,14 +1,13 @@
-#include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
+#include "core/FirstMatchIndex.h"
 #include "core/WorkingTables.h"
 #include "intake/Builders.h"
 #include "intake/CodeRegistry.h"
 #include "intake/MainList.h"
+#include "intake/NamesByCode.h"
 #include "intake/RunNotes.h"
+#include "intake/SchoolGroup.h"
 
 // GRUPOST: Velmora's groups, with a code of at most four characters that is also the code
 // the return run writes back, the teaching named in the description, and the tutor when
@@ -16,95 +15,6 @@
 // must not find left over from another converter.
 
 namespace tto {
-namespace {
-
-// The teachings' names by code. The first teaching in document order with a given code
-// names it. The codes are read once, in document order, as far as the first teaching that
-// lacks Codigo: a code found before it is answered, and any other lookup raises that
-// teaching's error, exactly where a scan from the first teaching would have stopped.
-class TeachingNames {
- public:
-  explicit TeachingNames(const XmlDocument& document) : document_(document) {}
-
-  std::optional<std::string> Find(const std::string& code) {
-    if (!read_) ReadCodes();
-    if (teachings_.Count() < 2) return std::nullopt;
-    if (const auto found = firstWithCode_.find(code); found != firstWithCode_.end()) {
-      return teachings_.Item(found->second).AttributeText("Denominacion");
-    }
-    // Raises the document service's error for the teaching that lacks Codigo.
-    if (firstWithoutCode_) (void)teachings_.Item(*firstWithoutCode_).AttributeText("Codigo");
-    return std::nullopt;
-  }
-
- private:
-  void ReadCodes() {
-    read_ = true;
-    teachings_ = document_.SelectNodes("/Centro/Ensenanzas/Ensenanza");
-    if (teachings_.Count() < 2) return;
-    for (std::size_t i = 0; i < teachings_.Count(); ++i) {
-      const XmlNode teaching = teachings_.Item(i);
-      if (!teaching.HasAttribute("Codigo")) {
-        firstWithoutCode_ = i;
-        return;
-      }
-      firstWithCode_.try_emplace(teaching.AttributeText("Codigo"), i);
-    }
-  }
-
-  const XmlDocument& document_;
-  bool read_ = false;
-  XmlNodeList teachings_;
-  std::unordered_map<std::string, std::size_t> firstWithCode_;
-  std::optional<std::size_t> firstWithoutCode_;
-};
-
-// Whether PROFT has a teacher with the code as ABREV: exact, case-sensitive, the whole
-// value, as Locate answers it. PROFT is read once, on the first tutor, instead of being
-// searched from its first row for every group.
-class TutorCheck {
- public:
-  explicit TutorCheck(Table& proft) : proft_(proft) {}
-
-  bool IsTeacher(const std::string& code) {
-    if (!read_) ReadTeachers();
-    return teachers_.contains(code);
-  }
-
- private:
-  void ReadTeachers() {
-    read_ = true;
-    for (proft_.First(); !proft_.Eof(); proft_.Next()) teachers_.insert(proft_.Text("ABREV"));
-  }
-
-  Table& proft_;
-  bool read_ = false;
-  std::unordered_set<std::string> teachers_;
-};
-
-struct Group {
-  std::string code;
-  std::string description;
-  std::string teaching;
-  std::string shift;
-  std::string year;
-  std::string letter;
-  std::string tutor;
-};
-
-Group ReadGroup(const XmlNode& element) {
-  Group group;
-  group.code = element.AttributeText("Codigo");
-  group.description = element.AttributeText("Denominacion");
-  group.teaching = element.AttributeText("CodigoEnsenanza");
-  group.shift = element.AttributeText("Turno");
-  group.year = element.AttributeText("Curso");
-  group.letter = element.AttributeText("Letra");
-  group.tutor = element.AttributeText("CodigoTutor");
-  return group;
-}
-
-}  // namespace
 
 void CrearTablaGrupos(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
@@ -119,13 +29,14 @@ void CrearTablaGrupos(RunState& state) {
   const XmlNodeList groups = state.DocXML->SelectNodes("/Centro/Grupos/Grupo");
 
   if (TakesMainList(groups)) {
-    TeachingNames teachings(*state.DocXML);
-    TutorCheck tutors(*proft);
+    NamesByCode teachings(*state.DocXML, "/Centro/Ensenanzas/Ensenanza");
+    // A tutor must be a teacher of PROFT: its code as ABREV, as Locate finds it.
+    FirstMatchIndex teachers(*proft, "ABREV", {});
     for (std::size_t i = 0; i < groups.Count(); ++i) {
       const XmlNode element = groups.Item(i);
-      Group group = ReadGroup(element);
+      SchoolGroup group = ReadSchoolGroup(element);
 
-      if (!group.tutor.empty() && !tutors.IsTeacher(group.tutor)) {
+      if (!group.tutor.empty() && teachers.Find(group.tutor) == nullptr) {
         state.summary.Note(NoteKind::TutorNotTeacher, [&] {
           return ElementExample(element, group.code, group.description,
                                 "tutor '" + group.tutor + "'");

@@ -9,6 +9,7 @@
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "base/Trim.h"
 #include "os/AtomicFile.h"
 #include "os/Env.h"
 #include "os/FileDescriptor.h"
@@ -57,9 +58,7 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+  return Trimmed(text, IsBlank);
 }
 
 // A line break inside a name or value would split the line and corrupt the file.

@@ -4,6 +4,8 @@
 #include <libxml/entities.h>
 #include <libxml/hash.h>
 
+#include "base/AnsiText.h"
+
 namespace tto::xml {
 namespace {
 
@@ -12,25 +14,6 @@ namespace {
 constexpr std::size_t kExpansionBudget = 1 << 20;
 // References nested deeper than this are a loop or an attack.
 constexpr int kMaxEntityDepth = 16;
-
-// Appends a code point as UTF-8 (all of Unicode: a reference may name any character).
-void AppendUtf8(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -87,7 +70,7 @@ bool AttributeEntityExpander::AppendCharacter(std::string& out, std::string_view
     return false;
   }
   std::string encoded;
-  AppendUtf8(encoded, cp);
+  AppendUtf8(encoded, static_cast<char32_t>(cp));
   return Append(out, encoded);
 }
 

@@ -545,24 +545,9 @@ XmlNode XmlDocument::CreateElement(std::string_view name) {
   return XmlNode(this, node);
 }
 
-XmlNode XmlDocument::CreateNode(XmlNodeType type, std::string_view name,
-                                std::string_view namespaceUri) {
+XmlNode XmlDocument::CreateNode(XmlNodeType type, std::string_view name) {
   if (type != XmlNodeType::Element) throw RunError("Tipo de nodo XML no admitido");
-  XmlNode element = CreateElement(name);
-  if (!namespaceUri.empty()) {
-    const std::size_t colon = name.find(':');
-    const std::string prefix =
-        colon == std::string_view::npos ? "" : std::string(name.substr(0, colon));
-    xmlNs* ns = xmlNewNs(element.node_, XmlChars(std::string(namespaceUri)),
-                         prefix.empty() ? nullptr : XmlChars(prefix));
-    if (ns != nullptr) {
-      xmlSetNs(element.node_, ns);
-      if (colon != std::string_view::npos) {
-        xmlNodeSetName(element.node_, XmlChars(std::string(name.substr(colon + 1))));
-      }
-    }
-  }
-  return element;
+  return CreateElement(name);
 }
 
 void XmlDocument::AppendChild(XmlNode child) {

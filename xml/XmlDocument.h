@@ -124,7 +124,9 @@ class XmlDocument {
   XmlNode DocumentNode() const;
 
   XmlNode CreateElement(std::string_view name);
-  XmlNode CreateNode(XmlNodeType type, std::string_view name, std::string_view namespaceUri);
+  // A new node of the type, outside the tree; only elements, and without a namespace, as
+  // the result file needs.
+  XmlNode CreateNode(XmlNodeType type, std::string_view name);
 
   void AppendChild(XmlNode child);  // to the document: a new root element
   void RemoveChild(XmlNode child);  // from the document

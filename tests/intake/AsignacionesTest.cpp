@@ -354,8 +354,12 @@ class LoadBuilder : public ::testing::Test {
 // builders can show this: a group lacking one ends the run after the groups before it.
 TEST_F(LoadBuilder, GroupLackingAnAttributeEndsTheRunAfterTheGroupsBefore) {
   harness.RunWith(Body({Grupo({"1A"}, {}), Grupo({"2B"}, {})}));
-  const std::string noLetra = XmlElement(
-      "Grupo", {{"Codigo", "2B"}, {"Turno", "M"}, {"CodigoEnsenanza", "E"}, {"Curso", "2"}});
+  const std::string noLetra = XmlElement("Grupo", {{"Codigo", "2B"},
+                                                   {"Denominacion", "2B"},
+                                                   {"Turno", "M"},
+                                                   {"CodigoEnsenanza", "E"},
+                                                   {"Curso", "2"},
+                                                   {"CodigoTutor", ""}});
   Load(Body({Grupo({"1A"}, {MateriaGrupo("MAT", "04,00")}), noLetra}));
   const std::string message = Build();
   EXPECT_NE(message.find("Letra"), std::string::npos) << message;

@@ -420,7 +420,7 @@ TEST(XmlChange, NewRootReplacesTheOldOneAndChildrenFollowInOrder) {
   root.SetAttribute("Codigo", "C1");
   root.SetAttribute("Nombre", name);
   doc.AppendChild(root);
-  XmlNode horario = doc.CreateNode(XmlNodeType::Element, "horario", "");
+  XmlNode horario = doc.CreateNode(XmlNodeType::Element, "horario");
   root.AppendChild(horario);
   for (const char* day : {"L", "M", "X"}) {
     XmlNode activity = doc.CreateElement("actividad");
