@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 
 namespace tto::app {
@@ -35,7 +36,7 @@ std::optional<std::string> OpenHelp(const std::filesystem::path& helpFile,
     program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   }
   if (program.isEmpty()) {
-    return "No hay ning\xFAn visor de ayuda instalado (xchm o xdg-open) para abrir " +
+    return "No hay ningún visor de ayuda instalado (xchm o xdg-open) para abrir "_ansi +
            PathToAnsi(helpFile);
   }
   arguments << NativePath(helpFile);

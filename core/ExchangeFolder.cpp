@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "dbase/Table.h"
@@ -57,7 +58,7 @@ files::FolderLock LockForRun(const std::filesystem::path& folder) {
     throw RunError("No se puede reservar la carpeta de intercambio " + PathToAnsi(folder) + ": " +
                    files::ReasonText(error.code().value()));
   }
-  throw RunError("Hay otra conversi\xF3n en curso en la carpeta de intercambio " +
+  throw RunError("Hay otra conversión en curso en la carpeta de intercambio "_ansi +
                  PathToAnsi(folder) +
                  ": espere a que termine y vuelva a intentarlo. No se ha modificado nada.");
 }

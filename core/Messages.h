@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/AnsiLiteral.h"
+
 // The system's own message texts, in program text (Windows-1252).
 
 namespace tto::messages {
@@ -7,9 +9,10 @@ namespace tto::messages {
 inline constexpr const char* kApplicationTitle = "TransTarvosOrdalis";
 inline constexpr const char* kNoExisteArchivo = "No existe archivo";
 inline constexpr const char* kProcesoFinalizado = "Proceso finalizado";
-inline constexpr const char* kNoExisteArchivoXmlOSolucion = "No existe archivo XML o Soluci\xF3n.";
+inline constexpr const char* kNoExisteArchivoXmlOSolucion =
+    "No existe archivo XML o Solución."_ansi;
 inline constexpr const char* kAbrirFicheroOrdalis =
-    "Deber\xE1 Abrir el fichero XML de ORDALIS,\r\n"
-    "desde el cual realiz\xF3 la Importaci\xF3n a Velmora";
+    "Deberá Abrir el fichero XML de ORDALIS,\r\n"_ansi
+    "desde el cual realizó la Importación a Velmora"_ansi;
 
 }  // namespace tto::messages

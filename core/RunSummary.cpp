@@ -1,5 +1,7 @@
 #include "core/RunSummary.h"
 
+#include "base/AnsiLiteral.h"
+
 namespace tto {
 
 namespace {
@@ -9,38 +11,26 @@ struct KindText {
   std::string_view title;  // program text
 };
 
-// Titles in Windows-1252: \xF3 o acute, \xE1 a acute, \xED i acute, \xE9 e acute.
 constexpr std::array<KindText, kNoteKindCount> kKinds = {{
     {"catalogue-code-taken",
-     "Materias o actividades sin fila en ASIGNOMT (c\xF3"
-     "digo corto ya usado)"},
-    {"code-renumbered",
-     "C\xF3"
-     "digos repetidos renumerados"},
-    {"code-shortened",
-     "C\xF3"
-     "digos largos acortados"},
-    {"code-cut",
-     "C\xF3"
-     "digos cortados al ancho de su campo"},
+     "Materias o actividades sin fila en ASIGNOMT (código corto ya usado)"_ansi},
+    {"code-renumbered", "Códigos repetidos renumerados"_ansi},
+    {"code-shortened", "Códigos largos acortados"_ansi},
+    {"code-cut", "Códigos cortados al ancho de su campo"_ansi},
     {"department-missing", "Profesores con un departamento que no existe"},
     {"tutor-not-teacher", "Grupos cuyo tutor no es un profesor (sin tutor)"},
-    {"load-rounded-up", "Cargas que ninguna duraci\xF3n de sesi\xF3n divide (redondeadas a horas)"},
+    {"load-rounded-up", "Cargas que ninguna duración de sesión divide (redondeadas a horas)"_ansi},
     {"negative-hours", "Horas semanales negativas"},
-    {"negative-length", "Sesiones que acaban antes de empezar (duraci\xF3n negativa)"},
+    {"negative-length", "Sesiones que acaban antes de empezar (duración negativa)"_ansi},
     {"soluc-no-slot", "Filas de SOLUC sin tramo horario (omitidas)"},
     {"soluc-no-group", "Filas de SOLUC con un grupo desconocido (omitidas)"},
     {"soluc-no-subject", "Filas de SOLUC con una materia o actividad desconocida (omitidas)"},
-    {"lesson-without-teacher",
-     "Actividades sin c\xF3"
-     "digo de profesor"},
-    {"lesson-without-room",
-     "Actividades sin c\xF3"
-     "digo de aula"},
+    {"lesson-without-teacher", "Actividades sin código de profesor"_ansi},
+    {"lesson-without-room", "Actividades sin código de aula"_ansi},
     {"missing-attribute", "Atributos que faltan"},
-    {"bad-number", "N\xFA" "meros que no se pueden convertir"},
+    {"bad-number", "Números que no se pueden convertir"_ansi},
     {"bad-time", "Horas que no se pueden convertir"},
-    {"unknown-day", "D\xED" "as desconocidos"},
+    {"unknown-day", "Días desconocidos"_ansi},
 }};
 
 const KindText& TextOf(NoteKind kind) {
@@ -55,7 +45,7 @@ std::string ExampleText(const NoteExample& example) {
     text += piece;
   };
   if (!example.element.empty()) add(example.element);
-  if (example.line > 0) add("l\xEDnea " + std::to_string(example.line));
+  if (example.line > 0) add("línea "_ansi + std::to_string(example.line));
   if (example.row > 0) add("fila " + std::to_string(example.row));
   if (!text.empty()) text += ':';
   if (!example.code.empty()) add("'" + example.code + "'");

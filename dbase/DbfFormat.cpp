@@ -1,5 +1,7 @@
 #include "dbase/DbfFormat.h"
 
+#include "base/AnsiLiteral.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -103,7 +105,7 @@ Header Header::DecodeFrom(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* p = bytes.data();
   header.version = p[0];
   if (!KnownVersion(header.version)) {
-    throw FormatError("versi\xF3n de dBase desconocida (" + Hex(header.version) + ")");
+    throw FormatError("versión de dBase desconocida ("_ansi + Hex(header.version) + ")");
   }
   header.year = p[1];
   header.month = p[2];
@@ -198,11 +200,11 @@ Layout DecodeLayout(std::span<const std::uint8_t> bytes, std::uint64_t fileSize)
   const std::size_t headerLength = header.headerLength;
   if (headerLength > fileSize) {
     throw FormatError("la longitud de cabecera (" + std::to_string(headerLength) +
-                      ") supera el tama\xF1o del archivo (" + std::to_string(fileSize) + ")");
+                      ") supera el tamaño del archivo ("_ansi + std::to_string(fileSize) + ")");
   }
   if (headerLength > bytes.size()) {
     throw FormatError("la cabecera (" + std::to_string(headerLength) +
-                      " bytes) no est\xE1 completa");
+                      " bytes) no está completa"_ansi);
   }
   // Descriptors run from the fixed header to the terminator, all inside the header length.
   std::size_t at = fixed;
@@ -246,7 +248,7 @@ Layout DecodeLayout(std::span<const std::uint8_t> bytes, std::uint64_t fileSize)
   const std::uint64_t complete = available / header.recordLength;
   if (complete < header.recordCount) {
     if (complete + 1 == header.recordCount && available % header.recordLength != 0) {
-      throw FormatError("el \xFAltimo registro est\xE1 incompleto");
+      throw FormatError("el último registro está incompleto"_ansi);
     }
     throw FormatError("la cabecera cuenta " + std::to_string(header.recordCount) +
                       " registros, pero el archivo solo contiene " + std::to_string(complete));

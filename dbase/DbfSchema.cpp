@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 
@@ -28,18 +29,18 @@ bool NamesEqual(std::string_view a, std::string_view b) {
 Schema MakeSchema(std::string_view tableName, const std::vector<FieldDef>& fields,
                   const std::vector<IndexDef>& indexes) {
   if (fields.empty()) Refuse(tableName, "no tiene campos");
-  if (fields.size() > kMaxFields) Refuse(tableName, "tiene m\xE1s de 255 campos");
+  if (fields.size() > kMaxFields) Refuse(tableName, "tiene más de 255 campos"_ansi);
   bool level7 = false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDef& field = fields[i];
     if (field.name.empty() || field.name.size() > kMaxLevel7NameLength ||
         !std::all_of(field.name.begin(), field.name.end(), ValidNameCharacter)) {
       Refuse(tableName, "el nombre de campo '" + field.name +
-                            "' no es v\xE1lido (de 1 a 31 letras, cifras o _)");
+                            "' no es válido (de 1 a 31 letras, cifras o _)"_ansi);
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (NamesEqual(fields[j].name, field.name)) {
-        Refuse(tableName, "el campo " + field.name + " est\xE1 repetido");
+        Refuse(tableName, "el campo " + field.name + " está repetido"_ansi);
       }
     }
     if (field.kind == FieldKind::Text && (field.width < 1 || field.width > kMaxTextWidth)) {
@@ -52,8 +53,8 @@ Schema MakeSchema(std::string_view tableName, const std::vector<FieldDef>& field
   }
   if (level7 && !indexes.empty()) {
     Refuse(tableName,
-           "sus nombres de campo de m\xE1s de 10 caracteres exigen dBase nivel 7, "
-           "y este programa no escribe \xEDndices para ese nivel");
+           "sus nombres de campo de más de 10 caracteres exigen dBase nivel 7, "
+           "y este programa no escribe índices para ese nivel"_ansi);
   }
 
   Schema schema;
@@ -86,28 +87,29 @@ Schema MakeSchema(std::string_view tableName, const std::vector<FieldDef>& field
     schema.layout.fields.push_back(descriptor);
   }
 
-  if (indexes.size() > mdx::kMaxTags) Refuse(tableName, "tiene m\xE1s de 47 \xEDndices");
+  if (indexes.size() > mdx::kMaxTags) Refuse(tableName, "tiene más de 47 índices"_ansi);
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     const IndexDef& index = indexes[i];
     if (index.name.empty() || index.name.size() > mdx::kMaxTagNameLength ||
         !std::all_of(index.name.begin(), index.name.end(), ValidNameCharacter)) {
-      Refuse(tableName, "el nombre de \xEDndice '" + index.name +
-                            "' no es v\xE1lido (de 1 a 10 letras, cifras o _)");
+      Refuse(tableName, "el nombre de índice '"_ansi + index.name +
+                            "' no es válido (de 1 a 10 letras, cifras o _)"_ansi);
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (NamesEqual(indexes[j].name, index.name)) {
-        Refuse(tableName, "el \xEDndice " + index.name + " est\xE1 repetido");
+        Refuse(tableName, "el índice "_ansi + index.name + " está repetido"_ansi);
       }
     }
     auto field = std::find_if(fields.begin(), fields.end(),
                               [&](const FieldDef& f) { return NamesEqual(f.name, index.field); });
     if (field == fields.end()) {
-      Refuse(tableName, "el \xEDndice " + index.name + " se refiere al campo " + index.field +
+      Refuse(tableName, "el índice "_ansi + index.name + " se refiere al campo " + index.field +
                             ", que la tabla no tiene");
     }
     if (field->kind != FieldKind::Integer && field->kind != FieldKind::Float) {
-      Refuse(tableName, "el \xEDndice " + index.name + " est\xE1 sobre el campo " + field->name +
-                            ", y solo se escriben \xEDndices sobre campos num\xE9ricos");
+      Refuse(tableName, "el índice "_ansi + index.name + " está sobre el campo "_ansi +
+                            field->name +
+                            ", y solo se escriben índices sobre campos numéricos"_ansi);
     }
     std::string upperName = index.name;
     std::transform(upperName.begin(), upperName.end(), upperName.begin(), AsciiUpper);

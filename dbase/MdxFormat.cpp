@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/AnsiLiteral.h"
 #include "dbase/DbfFormat.h"
 
 namespace tto::mdx {
@@ -59,7 +60,7 @@ void FileHeader::EncodeTo(std::span<std::uint8_t> out) const {
 
 FileHeader FileHeader::DecodeFrom(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kFileHeaderSize)
-    throw FormatError("la cabecera del \xEDndice est\xE1 incompleta");
+    throw FormatError("la cabecera del índice está incompleta"_ansi);
   const std::uint8_t* p = bytes.data();
   FileHeader header;
   header.version = p[0];
@@ -130,7 +131,7 @@ void TagHeader::EncodeTo(std::span<std::uint8_t> out) const {
 
 TagHeader TagHeader::DecodeFrom(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kBlockSize)
-    throw FormatError("la cabecera de una etiqueta est\xE1 incompleta");
+    throw FormatError("la cabecera de una etiqueta está incompleta"_ansi);
   const std::uint8_t* p = bytes.data();
   TagHeader header;
   header.rootPage = ReadLe32(p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/AnsiLiteral.h"
 #include "dbase/DbfFormat.h"
 #include "os/FileNames.h"
 
@@ -150,13 +151,13 @@ std::vector<TagDefinition> ReadTagDefinitions(const std::filesystem::path& index
       files::ReadFileRange(indexFile, 0, kFirstTagPage * kPageSize);
   const FileHeader header = FileHeader::DecodeFrom(head);
   if (header.blockPages == 0 || header.blockBytes != header.blockPages * kPageSize) {
-    throw FormatError("el \xEDndice tiene un tama\xF1o de bloque no v\xE1lido");
+    throw FormatError("el índice tiene un tamaño de bloque no válido"_ansi);
   }
   if (header.tagEntrySize != kTagEntrySize || header.tagsInUse > kTagSlots) {
-    throw FormatError("la tabla de etiquetas del \xEDndice no es v\xE1lida");
+    throw FormatError("la tabla de etiquetas del índice no es válida"_ansi);
   }
   if (head.size() < kTagTableOffset + header.tagsInUse * kTagEntrySize) {
-    throw FormatError("la tabla de etiquetas del \xEDndice est\xE1 incompleta");
+    throw FormatError("la tabla de etiquetas del índice está incompleta"_ansi);
   }
   std::vector<TagDefinition> definitions;
   for (std::size_t i = 0; i < header.tagsInUse; ++i) {
@@ -165,7 +166,7 @@ std::vector<TagDefinition> ReadTagDefinitions(const std::filesystem::path& index
     const std::vector<std::uint8_t> block = files::ReadFileRange(
         indexFile, static_cast<std::uint64_t>(entry.headerPage) * kPageSize, header.blockBytes);
     if (block.size() < kBlockSize) {
-      throw FormatError("la etiqueta " + entry.name + " apunta fuera del \xEDndice");
+      throw FormatError("la etiqueta " + entry.name + " apunta fuera del índice"_ansi);
     }
     const TagHeader tag = TagHeader::DecodeFrom(block);
     const bool keepable = (tag.keyType == 'N' || tag.keyType == 'F') &&
@@ -174,7 +175,7 @@ std::vector<TagDefinition> ReadTagDefinitions(const std::filesystem::path& index
                           tag.expression.find_first_of(" +-*/()'\"") == std::string::npos;
     if (!keepable) {
       throw FormatError("la etiqueta " + entry.name + " (" + tag.expression +
-                        ") no es una clave num\xE9rica ascendente sobre un campo");
+                        ") no es una clave numérica ascendente sobre un campo"_ansi);
     }
     definitions.push_back(TagDefinition{entry.name, tag.expression});
   }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "dbase/DbfFormat.h"
@@ -45,7 +46,7 @@ inline std::string Named(const std::string& table, const std::filesystem::path& 
 }
 
 [[noreturn]] inline void ThrowInUse(const std::string& table, const std::filesystem::path& path) {
-  throw RunError("La tabla " + Named(table, path) + " est\xE1 en uso por otro programa");
+  throw RunError("La tabla " + Named(table, path) + " está en uso por otro programa"_ansi);
 }
 
 // A failed system call on a table file, told with the system's reason. A link in a
@@ -143,7 +144,7 @@ struct Table::Impl {
   }
 
   void RequireOpen() const {
-    if (!file) throw RunError("La tabla " + name + " no est\xE1 abierta");
+    if (!file) throw RunError("La tabla " + name + " no está abierta"_ansi);
   }
 
   [[noreturn]] void ThrowDamaged(const std::string& what) const;

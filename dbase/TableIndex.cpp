@@ -3,6 +3,7 @@
 
 #include "dbase/TableImpl.h"
 
+#include "base/AnsiLiteral.h"
 #include "dbase/DbfSchema.h"
 #include "os/AtomicFile.h"
 #include "os/FileNames.h"
@@ -23,26 +24,26 @@ void Table::Impl::LoadIndexDefinitions() {
   if (layout.header.productionIndex != 1) return;
   indexPath = FindFileIgnoringCase(folder, name + ".MDX");
   if (!indexPath.empty() && files::IsSymbolicLink(indexPath)) {
-    indexProblem = "su \xEDndice " + name + ".MDX es un enlace simb\xF3lico";
+    indexProblem = "su índice "_ansi + name + ".MDX es un enlace simbólico"_ansi;
     return;
   }
   if (indexPath.empty()) {
-    indexProblem = "falta su \xEDndice " + name + ".MDX";
+    indexProblem = "falta su índice "_ansi + name + ".MDX";
     return;
   }
   // Close replaces the index, which is never done to a read-only file: changes are
   // refused up front rather than leaving the rows written and the index behind.
   if (!files::MayWrite(indexPath)) {
-    indexProblem = "su \xEDndice " + name + ".MDX es de solo lectura";
+    indexProblem = "su índice "_ansi + name + ".MDX es de solo lectura";
     return;
   }
   try {
     tags = mdx::ReadTagDefinitions(indexPath);
     ResolveTagFields();
   } catch (const dbf::FormatError& error) {
-    indexProblem = std::string("su \xEDndice no se puede mantener: ") + error.what();
+    indexProblem = std::string("su índice no se puede mantener: "_ansi) + error.what();
   } catch (const files::FileError& error) {
-    indexProblem = "su \xEDndice no se puede leer: " + Utf8ToAnsi(error.code().message());
+    indexProblem = "su índice no se puede leer: "_ansi + Utf8ToAnsi(error.code().message());
   }
 }
 
@@ -55,7 +56,7 @@ void Table::Impl::ResolveTagFields() {
     if (it == layout.fields.end() || (it->type != 'N' && it->type != 'F')) {
       throw dbf::FormatError("la etiqueta " + tag.name +
                              " no es una clave sobre un campo "
-                             "num\xE9rico de la tabla");
+                             "numérico de la tabla"_ansi);
     }
     tagFields.push_back(static_cast<std::size_t>(it - layout.fields.begin()));
   }

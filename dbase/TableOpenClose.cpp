@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/AnsiLiteral.h"
 #include "os/FileNames.h"
 
 namespace tto {
@@ -35,7 +36,7 @@ void tables::ThrowFileError(const std::string& table, const files::FileError& er
       break;
   }
   const std::string reason = error.code().value() == ELOOP
-                                 ? std::string("es un enlace simb\xF3lico")
+                                 ? std::string("es un enlace simbólico"_ansi)
                                  : files::ReasonText(error.code().value());
   throw RunError(std::string("No se puede ") + verb + " la tabla " + Named(table, error.path()) +
                  ": " + reason);
@@ -72,10 +73,7 @@ void Table::Impl::Adopt(const std::filesystem::path& where, files::LockedFile op
   } catch (const files::FileError& error) {
     ThrowFileError(name, error);
   } catch (const dbf::FormatError& error) {
-    throw RunError("La tabla " + Named(name, found) +
-                   " est\xE1 da\xF1"
-                   "ada: " +
-                   error.what());
+    throw RunError("La tabla " + Named(name, found) + " está dañada: "_ansi + error.what());
   }
   // Nothing can fail from here on: the table becomes open in one step.
   folder = where;

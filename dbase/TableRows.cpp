@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/AnsiLiteral.h"
 #include "dbase/DbfSchema.h"
 
 namespace tto {
@@ -13,10 +14,7 @@ namespace tto {
 using namespace tables;
 
 void Table::Impl::ThrowDamaged(const std::string& what) const {
-  throw RunError("La tabla " + Named(name, path) +
-                 " est\xE1 da\xF1"
-                 "ada: " +
-                 what);
+  throw RunError("La tabla " + Named(name, path) + " está dañada: "_ansi + what);
 }
 
 void Table::Impl::LoadCache(std::uint32_t row) const {
@@ -31,7 +29,7 @@ void Table::Impl::LoadCache(std::uint32_t row) const {
   } catch (const files::FileError& error) {
     ThrowFileError(name, error);
   }
-  if (got != cache.size()) ThrowDamaged("el archivo termina antes de su \xFAltimo registro");
+  if (got != cache.size()) ThrowDamaged("el archivo termina antes de su último registro"_ansi);
   cacheFirst = row;
   cacheCount = count;
 }
@@ -58,7 +56,7 @@ std::size_t Table::Impl::FieldIndex(std::string_view field) const {
 
 std::size_t Table::Impl::CheckedPosition(std::size_t position) const {
   if (position >= layout.fields.size()) {
-    throw RunError("La tabla " + Named(name, path) + " no tiene campo n\xFAmero " +
+    throw RunError("La tabla " + Named(name, path) + " no tiene campo número "_ansi +
                    std::to_string(position + 1));
   }
   return position;
@@ -87,7 +85,7 @@ void Table::Impl::Post() {
   const std::size_t length = RecordLength();
   if (state == State::Appending) {
     if (recordCount == std::numeric_limits<std::uint32_t>::max() - 1) {
-      throw RunError("La tabla " + Named(name, path) + " no admite m\xE1s filas");
+      throw RunError("La tabla " + Named(name, path) + " no admite más filas"_ansi);
     }
     pending.insert(pending.end(), editRow.begin(), editRow.end());
     current = recordCount++;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/AnsiLiteral.h"
 #include "base/Trim.h"
 #include "dbase/DbfValues.h"
 #include "winrules/Conversions.h"
@@ -35,7 +36,7 @@ std::tm AsTm(const dbf::DateTimeParts& parts) {
 const char* TypeName(char type) {
   switch (type) {
     case 'L':
-      return "l\xF3gico";
+      return "lógico"_ansi;
     case 'D':
       return "fecha";
     case '@':
@@ -43,7 +44,7 @@ const char* TypeName(char type) {
     case 'C':
       return "texto";
     default:
-      return "num\xE9rico";
+      return "numérico"_ansi;
   }
 }
 
@@ -51,7 +52,7 @@ const char* TypeName(char type) {
 
 void Table::Impl::ThrowNotNumber(std::size_t field, const std::string& text) const {
   throw RunError("El campo " + layout.fields[field].name + " de la tabla " + Named(name, path) +
-                 " contiene '" + text + "', que no es un n\xFAmero");
+                 " contiene '" + text + "', que no es un número"_ansi);
 }
 
 std::string Table::Impl::RowPlace() const {
@@ -181,7 +182,7 @@ double Table::Impl::FloatOf(const std::uint8_t* row, std::size_t field) const {
     case '+':
       return NumberOf(row, field).value_or(0.0);
     case 'L':
-      ThrowCannotRead(field, "n\xFAmero");
+      ThrowCannotRead(field, "número"_ansi);
     case 'D':
       return dbf::DecodeDate(bytes).value_or(0.0);
     case '@':
@@ -195,7 +196,7 @@ double Table::Impl::FloatOf(const std::uint8_t* row, std::size_t field) const {
 std::span<std::uint8_t> Table::Impl::EditableField(std::size_t field) {
   if (state == State::Browse) {
     throw RunError("La tabla " + Named(name, path) +
-                   " no est\xE1 en modo de edici\xF3n (falta Append o Edit)");
+                   " no está en modo de edición (falta Append o Edit)"_ansi);
   }
   editTouched = true;
   return {editRow.data() + layout.offsets[field], layout.fields[field].length};
@@ -246,7 +247,7 @@ void Table::Impl::PutNumber(std::size_t field, double value) {
       dbf::EncodeDouble(value, out);
       return;
     default:
-      ThrowCannotWrite(field, "n\xFAmeros");
+      ThrowCannotWrite(field, "números"_ansi);
   }
 }
 
@@ -268,7 +269,7 @@ void Table::Impl::SetText(std::size_t field, std::string_view text) {
       if (trimmed.empty()) return PutBlank(field);
       const std::optional<bool> value = dbf::DecodeLogical(static_cast<std::uint8_t>(trimmed[0]));
       if (!value) {
-        throw RunError("'" + std::string(text) + "' no es un valor l\xF3gico v\xE1lido");
+        throw RunError("'" + std::string(text) + "' no es un valor lógico válido"_ansi);
       }
       EditableField(field)[0] = *value ? 'T' : 'F';
       return;
@@ -286,7 +287,7 @@ void Table::Impl::SetBoolean(std::size_t field, bool value) {
     case 'C':
       return PutText(field, value ? "T" : "F");
     default:
-      ThrowCannotWrite(field, "valores l\xF3gicos");
+      ThrowCannotWrite(field, "valores lógicos"_ansi);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/AnsiLiteral.h"
 #include "base/RunError.h"
 #include "core/WorkingTables.h"
 #include "intake/Builders.h"
@@ -23,11 +24,9 @@ struct Day {
   const char* name;  // program text
 };
 
-// Names in Windows-1252: \xE9 is e acute; \341 is a acute (byte E1), written in octal so
-// that the escape ends before the letters that follow it.
 constexpr Day kDays[] = {
-    {'L', '1', "Lunes"},   {'M', '2', "Martes"},  {'X', '3', "Mi\xE9rcoles"},
-    {'J', '4', "Jueves"},  {'V', '5', "Viernes"}, {'S', '6', "S\341bado"},
+    {'L', '1', "Lunes"},   {'M', '2', "Martes"},  {'X', '3', "Miércoles"_ansi},
+    {'J', '4', "Jueves"},  {'V', '5', "Viernes"}, {'S', '6', "Sábado"_ansi},
     {'D', '7', "Domingo"},
 };
 
@@ -46,11 +45,11 @@ const char* DayName(int number) {
 }
 
 [[noreturn]] void UnknownDay(std::size_t position, const XmlNode& session, const std::string& dia) {
-  std::string where = "la sesi\xF3n " + std::to_string(position);
+  std::string where = "la sesión "_ansi + std::to_string(position);
   if (const long line = session.Line(); line > 0) {
-    where += " (l\xEDnea " + std::to_string(line) + ")";
+    where += " (línea "_ansi + std::to_string(line) + ")";
   }
-  throw RunError("El d\355a '" + dia + "' de " + where +
+  throw RunError("El día '"_ansi + dia + "' de " + where +
                  " no empieza por ninguna de las letras L, M, X, J, V, S, D");
 }
 
@@ -94,7 +93,7 @@ int PieceAsInteger(std::string_view entry, std::size_t index, std::size_t count)
     const std::string_view times =
         blank == std::string_view::npos ? entry : entry.substr(blank + 1);
     throw RunError(std::string(error.what()) + "\r\nEn las horas '" + std::string(times) +
-                   "' (atributos HoraInicio y HoraFin de una Sesion del d\355a " +
+                   "' (atributos HoraInicio y HoraFin de una Sesion del día "_ansi +
                    std::string(TextPiece(entry, 1, 1)) + ") del archivo del centro.");
   }
 }

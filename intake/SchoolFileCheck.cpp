@@ -1,5 +1,6 @@
 #include "intake/SchoolFileCheck.h"
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 
@@ -24,7 +25,7 @@ void RefuseNothingToConvert(const XmlDocument& document, const std::string& scho
                    ". No se ha modificado ninguna tabla.");
   }
   if (root.Name() != "Centro") {
-    throw RunError("El elemento ra\xEDz del archivo XML " + file + " es " + root.Name() +
+    throw RunError("El elemento raíz del archivo XML "_ansi + file + " es " + root.Name() +
                    ", no Centro: no es un archivo de centro de Ordalis. No se ha modificado "
                    "ninguna tabla.");
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "base/AnsiLiteral.h"
 #include "base/RunError.h"
 #include "xml/XmlDocument.h"
 
@@ -14,7 +15,7 @@ inline std::string SchoolFilePlace(const XmlNode& element, const char* attribute
   std::string place =
       std::string("\r\nEn el atributo ") + attribute + " del elemento " + element.Name();
   if (const long line = element.Line(); line > 0) {
-    place += " (l\xEDnea " + std::to_string(line) + ")";
+    place += " (línea "_ansi + std::to_string(line) + ")";
   }
   return place + " del archivo del centro.";
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/AnsiLiteral.h"
 #include "base/RunError.h"
 #include "intake/TextPiece.h"
 #include "winrules/Conversions.h"
@@ -19,7 +20,7 @@ constexpr double kLargestLoad = 1.0e7;
 
 [[noreturn]] void LoadOutOfRange(std::string_view hoursText) {
   throw RunError("Las horas '" + std::string(hoursText) +
-                 "' est\xE1n fuera del margen de una carga semanal");
+                 "' están fuera del margen de una carga semanal"_ansi);
 }
 
 // True when the quotient is a whole number. The load is held in single precision but
@@ -64,7 +65,7 @@ std::string SessionPattern(float load) {
   if (rounded > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", rounded);
-    throw RunError("La carga " + std::string(text) + " no cabe en un patr\xF3n de sesiones");
+    throw RunError("La carga " + std::string(text) + " no cabe en un patrón de sesiones"_ansi);
   }
   const auto sessions = static_cast<std::int32_t>(rounded);
   if (sessions <= 13) return std::string(static_cast<std::size_t>(sessions), '1');

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "core/Messages.h"
@@ -35,10 +36,10 @@ RunError NoCentroRoot(const XmlDocumentFrame& school, const std::string& schoolF
   const std::string file = PathToAnsi(schoolFile);
   if (!school.HasRoot()) {
     return RunError("El archivo XML " + file +
-                    " est\xE1 vac\xEDo o no es un documento XML v\xE1lido: falta el elemento "
-                    "ra\xEDz Centro");
+                    " está vacío o no es un documento XML válido: falta el elemento "_ansi
+                    "raíz Centro"_ansi);
   }
-  return RunError("El elemento ra\xEDz del archivo XML " + file + " es " + school.RootName() +
+  return RunError("El elemento raíz del archivo XML "_ansi + file + " es " + school.RootName() +
                   ", no Centro");
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/AnsiLiteral.h"
 #include "base/RunError.h"
 #include "winrules/RegionalSettings.h"
 
@@ -31,11 +32,11 @@ int HexValue(char c) {
 }
 
 [[noreturn]] void ThrowNotInteger(std::string_view text) {
-  throw RunError("'" + std::string(text) + "' no es un valor entero v\xE1lido");
+  throw RunError("'" + std::string(text) + "' no es un valor entero válido"_ansi);
 }
 
 [[noreturn]] void ThrowNotFloat(std::string_view text) {
-  throw RunError("'" + std::string(text) + "' no es un valor punto flotante v\xE1lido");
+  throw RunError("'" + std::string(text) + "' no es un valor punto flotante válido"_ansi);
 }
 
 // strtod in the "C" locale whatever the process locale is (Qt sets the user's locale at

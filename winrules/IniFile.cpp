@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "base/Trim.h"

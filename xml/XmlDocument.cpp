@@ -8,6 +8,7 @@
 #include <atomic>
 #include <unordered_set>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "os/AtomicFile.h"
@@ -219,7 +220,7 @@ struct XmlDocument::Impl {
     const std::string bytes = xml::ReadWholeFile(path, &again);
     if (!(again == loaded)) {
       throw RunError("El archivo XML '" + PathToAnsi(path) +
-                     "' ha cambiado desde que se ley\xF3: no se puede modificar el documento");
+                     "' ha cambiado desde que se leyó: no se puede modificar el documento"_ansi);
     }
     xml::DocPtr parsed = xml::ParseUntrusted(bytes);
     std::vector<xmlNode*> elements =
@@ -243,22 +244,18 @@ struct XmlDocument::Impl {
   // attached node moves it.
   void Append(xmlNode* parent, xmlNode* child, bool sameDocument) {
     if (child == nullptr || !sameDocument || IsDocumentNode(child) || child->doc != doc) {
-      throw RunError(
-          "El nodo XML que se a\xF1"
-          "ade no es un elemento de este documento");
+      throw RunError("El nodo XML que se añade no es un elemento de este documento"_ansi);
     }
     for (const xmlNode* above = parent; above != nullptr; above = above->parent) {
       if (above == child) {
-        throw RunError(
-            "No se puede a\xF1"
-            "adir el elemento '" +
-            Utf8ToAnsi(QualifiedName(child)) + "' dentro de s\xED mismo");
+        throw RunError("No se puede añadir el elemento '"_ansi + Utf8ToAnsi(QualifiedName(child)) +
+                       "' dentro de sí mismo"_ansi);
       }
     }
     if (IsDocumentNode(parent)) {
       const xmlNode* root = xmlDocGetRootElement(doc);
       if (root != nullptr && root != child) {
-        throw RunError("El documento XML ya tiene el elemento ra\xEDz '" +
+        throw RunError("El documento XML ya tiene el elemento raíz '"_ansi +
                        Utf8ToAnsi(QualifiedName(root)) + "'");
       }
     }
@@ -437,9 +434,7 @@ XmlNode XmlNode::SelectSingleNode(std::string_view path) const {
 
 void XmlNode::AppendChild(XmlNode child) {
   if (document_ == nullptr || IsNull()) {
-    throw RunError(
-        "No existe el nodo XML al que a\xF1"
-        "adir");
+    throw RunError("No existe el nodo XML al que añadir"_ansi);
   }
   document_->impl_->Tree();
   document_->impl_->Append(Node(), child.Node(), child.document_ == document_);
@@ -487,7 +482,7 @@ void XmlDocument::Load(const std::filesystem::path& path) {
   if (!parsed) {
     // Why not: the parser's message and line, told again by a plain parse of the file.
     (void)xml::ParseUntrusted(xml::ReadWholeFile(path), &impl_->loadProblem);
-    if (impl_->loadProblem.empty()) impl_->loadProblem = "no es un documento XML v\xE1lido";
+    if (impl_->loadProblem.empty()) impl_->loadProblem = "no es un documento XML válido"_ansi;
     // Not a document: empty, every selection empty, as the Windows component leaves it.
     xml::DocPtr empty(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
     if (empty == nullptr) throw RunError("No se puede crear el documento XML");

@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 
 namespace tto::xml {
@@ -9,14 +10,14 @@ namespace tto::xml {
 void RequireName(std::string_view name, const char* what) {
   const std::string text(name);
   if (name.empty() || xmlValidateName(reinterpret_cast<const xmlChar*>(text.c_str()), 0) != 0) {
-    throw RunError(std::string("Nombre de ") + what + " XML no v\xE1lido: '" + text + "'");
+    throw RunError(std::string("Nombre de ") + what + " XML no válido: '"_ansi + text + "'");
   }
 }
 
 RunError MissingAttribute(std::string_view attribute, const std::string& elementAnsi, long line) {
   std::string text =
       "Falta el atributo '" + std::string(attribute) + "' en el elemento '" + elementAnsi + "'";
-  if (line > 0) text += " (l\xEDnea " + std::to_string(line) + ")";
+  if (line > 0) text += " (línea "_ansi + std::to_string(line) + ")";
   return RunError(text);
 }
 

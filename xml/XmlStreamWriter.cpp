@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "os/AtomicFile.h"
@@ -170,7 +171,7 @@ struct XmlStreamWriter::Impl {
   // Before a child of the innermost open element: that element's start tag is closed.
   void BeforeChild() {
     if (open.empty()) {
-      if (rootWritten) throw RunError("El documento XML ya tiene el elemento ra\xEDz");
+      if (rootWritten) throw RunError("El documento XML ya tiene el elemento raíz"_ansi);
       rootWritten = true;
       return;
     }

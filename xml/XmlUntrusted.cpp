@@ -14,6 +14,7 @@
 #include <mutex>
 #include <span>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "os/Env.h"
@@ -217,7 +218,7 @@ DocPtr ParseUntrusted(std::string_view bytes, std::string* problem) {
     if (problem != nullptr) *problem = std::move(why);
     return nullptr;
   };
-  if (bytes.empty()) return tell("el archivo est\xE1 vac\xEDo");
+  if (bytes.empty()) return tell("el archivo está vacío"_ansi);
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return tell("es demasiado grande");
   const ParserContextPtr context(xmlNewParserCtxt());
   if (context == nullptr || context->sax == nullptr) return tell("no hay memoria suficiente");
@@ -231,10 +232,10 @@ DocPtr ParseUntrusted(std::string_view bytes, std::string* problem) {
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
       message.pop_back();
     }
-    return tell(message + " (l\xEDnea " + std::to_string(error->line) + ")");
+    return tell(message + " (línea "_ansi + std::to_string(error->line) + ")");
   }
   if (!ResolveAttributeEntities(doc.get())) {
-    return tell("sus entidades se expanden m\xE1s all\xE1 de lo razonable");
+    return tell("sus entidades se expanden más allá de lo razonable"_ansi);
   }
   return doc;
 }
