@@ -1,6 +1,7 @@
 #include "dbase/DbfFormat.h"
 
 #include "base/AnsiLiteral.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,9 +33,10 @@ std::string DecodeName(std::span<const std::uint8_t> area, std::size_t index) {
   if (end == area.end()) {
     throw FormatError("el nombre del campo " + std::to_string(index + 1) + " no termina");
   }
-  std::string name(area.begin(), end);
   // Some writers pad names with blanks before the terminator.
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string name(Trimmed(std::string_view(reinterpret_cast<const char*>(area.data()),
+                                                  static_cast<std::size_t>(end - area.begin())),
+                                 IsSpace, TrimEnds::Trailing));
   if (name.empty()) {
     throw FormatError("el campo " + std::to_string(index + 1) + " no tiene nombre");
   }

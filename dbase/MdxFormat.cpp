@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/AnsiLiteral.h"
+#include "base/Trim.h"
 #include "dbase/DbfFormat.h"
 
 namespace tto::mdx {
@@ -31,9 +32,10 @@ void PutName(std::uint8_t* p, std::string_view name, std::size_t capacity) {
 }
 
 std::string GetName(std::span<const std::uint8_t> area) {
-  std::string name(area.begin(), std::find(area.begin(), area.end(), std::uint8_t{0}));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+  const auto end = std::find(area.begin(), area.end(), std::uint8_t{0});
+  const std::string_view name(reinterpret_cast<const char*>(area.data()),
+                              static_cast<std::size_t>(end - area.begin()));
+  return std::string(Trimmed(name, IsSpace, TrimEnds::Trailing));
 }
 
 }  // namespace

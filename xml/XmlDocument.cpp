@@ -11,6 +11,7 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "base/Trim.h"
 #include "os/AtomicFile.h"
 #include "xml/XmlEvents.h"
 #include "xml/XmlNames.h"
@@ -295,13 +296,7 @@ namespace {
 // no character above U+0020 becomes such a byte in program text, so trimming before the
 // conversion trims what trimming after it would.
 std::string_view TrimmedUtf8(std::string_view value) {
-  while (!value.empty() && static_cast<unsigned char>(value.front()) <= 0x20) {
-    value.remove_prefix(1);
-  }
-  while (!value.empty() && static_cast<unsigned char>(value.back()) <= 0x20) {
-    value.remove_suffix(1);
-  }
-  return value;
+  return Trimmed(value, [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
 }  // namespace
