@@ -80,6 +80,35 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// A writer holds a lock on its temporary file while it lives, so that a temporary nobody
+// holds is the leftover of a writer that was killed. Failing to take it only costs the
+// clean-up below for this file.
+void HoldTemporary(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  (void)os::Env::Current().Lock(fd, F_OFD_SETLK, &lock);
+}
+
+// Removes the temporaries that killed writers of this same target left beside it (a
+// return killed while writing its result file leaves one beside the school file). Only our
+// own names for this target, and only those no live writer holds; a failure here leaves
+// them for the next time and never stops the write.
+void RemoveLeftoversOf(const fs::path& target) noexcept {
+  try {
+    const fs::path probe = files::TemporaryPath(target, "");
+    const std::string targetName = files::TemporaryTarget(probe.filename().string());
+    for (const fs::path& entry : files::ListFolder(probe.parent_path())) {
+      const std::string name = entry.filename().string();
+      if (!files::IsTemporaryName(name) || files::TemporaryTarget(name) != targetName) continue;
+      const std::string tag = files::TemporaryTag(name);
+      if (tag.empty() || tag.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (files::IsSymbolicLink(entry) || !files::IsHeld(entry)) os::Env::Current().Unlink(entry);
+    }
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void WriteFileAtomically(const fs::path& target, std::span<const std::uint8_t> bytes,
@@ -129,6 +158,7 @@ void AtomicFileWriter::Flush() {
     if (exists && S_ISDIR(existing.st_mode)) Fail(EISDIR);
     if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) Fail(EINVAL);
     if (exists && S_ISREG(existing.st_mode) && env.Access(target_, W_OK) != 0) Fail(errno);
+    RemoveLeftoversOf(target_);
     try {
       files::TemporaryFile temporary = files::CreateTemporaryBeside(target_);
       temporary_ = std::move(temporary.path);
@@ -136,6 +166,7 @@ void AtomicFileWriter::Flush() {
     } catch (const files::FileError& error) {
       Fail(error.code().value());
     }
+    HoldTemporary(fd_.get());
     if (exists && S_ISREG(existing.st_mode)) {
       if (env.Chmod(fd_.get(), existing.st_mode & 07777) != 0) Fail(errno);
       // Keeps the owner where we may (root writing a user's file); failing that is harmless.

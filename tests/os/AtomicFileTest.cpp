@@ -154,5 +154,27 @@ TEST(AtomicFileWriter, WriteFailingHalfwayIsTheGivenErrorAndLeavesTheTarget) {
   EXPECT_EQ(EntriesIn(scratch.path()), 1u);
 }
 
+// A writer killed halfway leaves its temporary beside the target. The next writer of the
+// same file removes it, and nothing else: not a live writer's temporary, not another
+// file's, not a name that only looks like ours.
+TEST(AtomicFileWriter, RemovesOnlyWhatAKilledWriterOfTheSameFileLeft) {
+  ScratchFolder scratch;
+  const fs::path file = scratch / "resultado.xml";
+  const fs::path killed = scratch.Write(".resultado.xml.~tto123", "a medias");
+  const fs::path other = scratch.Write(".otro.xml.~tto123", "de otro archivo");
+  const fs::path lookalike = scratch.Write(".resultado.xml.~ttocopia", "del usuario");
+
+  AtomicFileWriter live(file);
+  WriteInPieces(live, Content(2'000'000));  // its temporary exists by now
+  EXPECT_FALSE(fs::exists(killed));
+
+  WriteFileAtomically(file, "otra escritura a la vez");
+  live.Commit();  // the other writer left its temporary alone
+  EXPECT_EQ(ReadFileBytes(file), Content(2'000'000));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(lookalike));
+  EXPECT_EQ(EntriesIn(scratch.path()), 3u);
+}
+
 }  // namespace
 }  // namespace tto
