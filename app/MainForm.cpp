@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/AccessibleRoles.h"
+#include "app/ExchangeChoiceDialog.h"
 #include "app/Fonts.h"
 #include "app/FormButton.h"
 #include "app/Glyphs.h"
@@ -18,9 +20,12 @@
 #include "app/HostEmbedding.h"
 #include "app/ProgramText.h"
 #include "app/QtShell.h"
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
+#include "core/ExchangeMemory.h"
 #include "core/RunGuard.h"
 #include "intake/IntakeRun.h"
+#include "os/Env.h"
 #include "os/FileNames.h"
 #include "return/ReturnRun.h"
 #include "winrules/Conversions.h"
@@ -83,7 +88,6 @@ void Describe(QWidget* widget, const QString& name, const QString& description) 
 TMForm::TMForm(Options options)
     : programFolder_(options.bridge.programFolder.value_or(std::move(options.programFolder))),
       bridge_(std::move(options.bridge)) {
-  if (bridge_.exchange) state_.exchange = ExchangeFolder(*bridge_.exchange);
   if (options.shell != nullptr) {
     shell_ = options.shell;
   } else {
@@ -92,6 +96,7 @@ TMForm::TMForm(Options options)
   }
   CreateComponents();
   FormCreate(options.parameters);
+  SetUpExchange();
 }
 
 TMForm::~TMForm() {
@@ -163,6 +168,19 @@ void TMForm::CreateComponents() {
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help->setObjectName(QStringLiteral("HelpShortcut"));
   connect(help, &QShortcut::activated, this, [this] { ShowHelp(kHelpContext); });
+
+  // Choosing the exchange folder adds nothing to the form: F2, or the direction panels'
+  // context menu.
+  exchangeAction_ = new QAction(QStringLiteral("Carpeta de intercambio…"), this);
+  exchangeAction_->setObjectName(QStringLiteral("ExchangeAction"));
+  exchangeAction_->setShortcut(QKeySequence(Qt::Key_F2));
+  exchangeAction_->setShortcutContext(Qt::WindowShortcut);
+  addAction(exchangeAction_);
+  for (GradientPanel* panel : {Draw3D2, Draw3D3}) {
+    panel->addAction(exchangeAction_);
+    panel->setContextMenuPolicy(Qt::ActionsContextMenu);
+  }
+  connect(exchangeAction_, &QAction::triggered, this, &TMForm::ChangeExchange);
 }
 
 void TMForm::DescribeComponents() {
@@ -275,11 +293,93 @@ void TMForm::ShowHelp(std::optional<int> context) {
 }
 
 void TMForm::BExportarClick() {
+  if (!ExchangeReadyForRun()) return;
   RunReportingErrors(*shell_, [&] { tto::BExportarClick(state_, *shell_); });
+  ShowExchangeTips();
 }
 
 void TMForm::BImportarClick() {
+  if (!ExchangeReadyForRun()) return;
   RunReportingErrors(*shell_, [&] { tto::BImportarClick(state_, *shell_); });
+  ShowExchangeTips();
+}
+
+void TMForm::SetUpExchange() {
+  const UserFolders folders = UserFolders::Current();
+  if (bridge_.exchange || state_.Hosted()) {
+    // Velmora's own prefix, never another: nothing is searched.
+    state_.exchange = ExchangeFolder::FromLookup(HostedExchange(bridge_.exchange, folders), {});
+  } else {
+    state_.exchange =
+        ExchangeFolder::FromLookup(LookUpExchange(std::nullopt, folders), kHowToChooseExchange);
+  }
+  ShowExchangeTips();
+}
+
+bool TMForm::ExchangeReadyForRun() {
+  // A folder Velmora's bridge, the person (in this session) or the caller named holds;
+  // any other is looked up again, as prefixes come and go between runs.
+  const std::optional<ExchangeRule>& rule = state_.exchange.Rule();
+  if (state_.Hosted() || (rule && (*rule == ExchangeRule::Option || *rule == ExchangeRule::Chosen ||
+                                   *rule == ExchangeRule::Bridge))) {
+    return true;
+  }
+  const ExchangeLookup lookup = LookUpExchange(std::nullopt, UserFolders::Current());
+  if (!lookup.folder && lookup.search && lookup.search->found.size() > 1) {
+    return AskForExchange(lookup.search->found);
+  }
+  // None found is the run's own error, where the run meets it.
+  state_.exchange = ExchangeFolder::FromLookup(lookup, kHowToChooseExchange);
+  return true;
+}
+
+void TMForm::ChangeExchange() {
+  if (state_.Hosted()) {
+    // Hosted, the folder is Velmora's: there is nothing to choose, only to see.
+    std::string text = "Carpeta de intercambio: ";
+    if (const std::optional<std::filesystem::path>& folder = state_.exchange.Folder()) {
+      text += PathToAnsi(*folder) + "\r\n" +
+              ExchangeOrigin(*folder, *state_.exchange.Rule(), UserFolders::Current());
+    }
+    shell_->ShowMessage(text, MessageKind::Information);
+    return;
+  }
+  AskForExchange(SearchExchangeFolders(UserFolders::Current()).found);
+}
+
+bool TMForm::AskForExchange(const std::vector<ExchangeCandidate>& candidates) {
+  QString remark;
+  const std::optional<std::string> prefix = os::Env::Current().Variable("WINEPREFIX");
+  if (prefix && !prefix->empty()) {
+    remark = QStringLiteral(
+                 "WINEPREFIX está definida (%1): la carpeta elegida aquí vale mientras la "
+                 "ventana siga abierta; al abrirla de nuevo mandará WINEPREFIX.")
+                 .arg(QString::fromLocal8Bit(prefix->c_str()));
+  }
+  ExchangeChoiceDialog dialog(candidates, state_.exchange.Folder(), remark, this);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const std::optional<std::filesystem::path> chosen = dialog.Chosen();
+  if (!chosen) return false;
+  state_.exchange = ExchangeFolder(*chosen, ExchangeRule::Chosen);
+  ShowExchangeTips();
+  // Not being able to remember it (a read-only configuration folder) is said, and the
+  // choice holds for this session all the same.
+  RunReportingErrors(*shell_, [&] { RememberExchange(UserFolders::Current(), *chosen); });
+  return true;
+}
+
+void TMForm::ShowExchangeTips() {
+  std::string tip = "Carpeta de intercambio (C:\\ZTEMP de Velmora):\r\n";
+  if (const std::optional<std::filesystem::path>& folder = state_.exchange.Folder()) {
+    tip += PathToAnsi(*folder) + "\r\n" +
+           ExchangeOrigin(*folder, *state_.exchange.Rule(), UserFolders::Current());
+  } else {
+    tip += "sin decidir: se busca, o se pregunta, al empezar cada proceso.\r\n";
+  }
+  if (!state_.Hosted()) tip += "F2 o el botón derecho: elegir otra."_ansi;
+  const QString text = FromProgramText(tip).trimmed();
+  Draw3D2->setToolTip(text);
+  Draw3D3->setToolTip(text);
 }
 
 }  // namespace tto::app

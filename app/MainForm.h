@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QStringList>
 #include <QWidget>
 
 #include "app/BridgeCall.h"
+#include "base/AnsiLiteral.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -64,6 +67,10 @@ class TMForm : public QWidget {
   // The folder of the running executable.
   static std::filesystem::path ExecutableFolder();
 
+  // What the window tells a person whose exchange folder it cannot find (program text).
+  static constexpr const char* kHowToChooseExchange =
+      "Pulse F2 en la ventana (o use el menú del botón derecho) para elegir la carpeta."_ansi;
+
  signals:
   // The window has closed and FormClose has run: the program ends. Inside a foreign host
   // the window is no top-level window for Qt, so closing it alone would not end the program.
@@ -83,6 +90,17 @@ class TMForm : public QWidget {
   void BImportarClick();
   void ShowHelp(std::optional<int> context);
   void HostGone();
+
+  // The exchange folder: decided at start (hosted: Velmora's; stand-alone: the order of
+  // looking, without asking), looked up again before each run unless the person or the
+  // caller named it, asked for when several prefixes hold one, offered again with F2.
+  void SetUpExchange();
+  bool ExchangeReadyForRun();
+  void ChangeExchange();
+  // Asks which of the folders to use; answers whether one was chosen (then in use and
+  // remembered).
+  bool AskForExchange(const std::vector<ExchangeCandidate>& candidates);
+  void ShowExchangeTips();
 
   // The file name in the program folder, found whatever its case, as Windows finds it.
   std::filesystem::path ProgramFile(const char* name) const;
@@ -107,6 +125,8 @@ class TMForm : public QWidget {
   QPushButton* Button1 = nullptr;
   QPushButton* BClose = nullptr;
   QListWidget* ListBoxPlanti = nullptr;
+  // F2, and the panels' context menu: choose the exchange folder.
+  QAction* exchangeAction_ = nullptr;
 };
 
 }  // namespace tto::app

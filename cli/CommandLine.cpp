@@ -37,6 +37,7 @@ Command CommandNamed(const std::string& word) {
   if (word == "return") return Command::Return;
   if (word == "check") return Command::Check;
   if (word == "dump") return Command::Dump;
+  if (word == "where") return Command::Where;
   if (word == "install-bridge") return Command::InstallBridge;
   throw UsageError("unknown command '" + word + "'");
 }
@@ -90,6 +91,10 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
   if (invocation.command == Command::Check && invocation.exchange) {
     throw UsageError("--exchange does not apply to check: it touches no table");
   }
+  if (invocation.command == Command::Where) {
+    if (!operands.empty()) throw UsageError("unexpected argument '" + operands[0] + "'");
+    return invocation;
+  }
   const char* what = invocation.command == Command::Dump            ? "a table name or .DBF file"
                      : invocation.command == Command::InstallBridge ? "Velmora's folder"
                                                                     : "the school file";
@@ -114,6 +119,9 @@ std::string HelpText() {
          "      print a table: its fields (name, type, width, decimals), then its rows;\n"
          "      TABLE is a table of the exchange folder (PROFT, soluc, ...), FILE a path\n"
          "      to a .DBF file\n"
+         "  transtarvos where [--exchange DIR]\n"
+         "      print the exchange folder the other commands would use, and which rule\n"
+         "      chose it\n"
          "  transtarvos install-bridge FOLDER\n"
          "      put the bridge TransTarvosOrdalis.exe into Velmora's folder in a Wine prefix,\n"
          "      so that Velmora under Wine opens this window; FOLDER is a Unix path inside\n"
@@ -122,7 +130,10 @@ std::string HelpText() {
          "\n"
          "Options:\n"
          "  --exchange DIR  the exchange folder; by default Velmora's C:\\ZTEMP under Wine,\n"
-         "                  $WINEPREFIX/dosdevices/c:/ZTEMP (prefix ~/.wine when unset)\n"
+         "                  looked for in this order: $WINEPREFIX/dosdevices/c:/ZTEMP; the\n"
+         "                  folder chosen before (in the window, F2); the one Wine prefix\n"
+         "                  holding ZTEMP among ~/.wine, Bottles, PlayOnLinux, Lutris and\n"
+         "                  CrossOver (see 'transtarvos where')\n"
          "  --quiet, -q     print only the run's message, not its summary\n"
          "  --report FILE   also write the summary as JSON to FILE\n"
          "\n"

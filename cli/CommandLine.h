@@ -8,12 +8,12 @@
 
 namespace tto::cli {
 
-enum class Command { Intake, Return, Check, Dump, InstallBridge, Help, Version };
+enum class Command { Intake, Return, Check, Dump, Where, InstallBridge, Help, Version };
 
 // One call of `transtarvos`, as its arguments give it.
 struct Invocation {
   Command command = Command::Help;
-  // --exchange DIR: the exchange folder instead of Wine's C:\ZTEMP.
+  // --exchange DIR: the exchange folder, instead of looking for Velmora's C:\ZTEMP.
   std::optional<std::filesystem::path> exchange;
   // The school file (intake, return, check), the table name or .DBF path (dump), or Velmora's
   // folder (install-bridge).

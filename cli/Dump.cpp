@@ -9,6 +9,7 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "cli/CliShell.h"
+#include "cli/Where.h"
 #include "core/ExchangeFolder.h"
 #include "core/TableDump.h"
 #include "dbase/Table.h"
@@ -48,7 +49,7 @@ TablePlace Locate(const Invocation& invocation) {
     return {folder, UpperAscii(operand.stem().string())};
   }
   const ExchangeFolder exchange =
-      invocation.exchange ? ExchangeFolder(*invocation.exchange) : ExchangeFolder();
+      ExchangeFolder::FromLookup(LookUpExchange(invocation), kHowToChooseExchange);
   return {exchange.Resolve(), UpperAscii(invocation.operand)};
 }
 

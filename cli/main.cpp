@@ -9,6 +9,7 @@
 #include "cli/Dump.h"
 #include "cli/InstallBridge.h"
 #include "cli/Report.h"
+#include "cli/Where.h"
 #include "core/RunState.h"
 #include "intake/IntakeRun.h"
 #include "intake/SchoolCheck.h"
@@ -58,6 +59,8 @@ int Run(const tto::cli::Invocation& invocation) {
       return tto::cli::kExitCompleted;
     case Command::Dump:
       return tto::cli::RunDump(invocation, std::cout, std::cerr);
+    case Command::Where:
+      return tto::cli::RunWhere(invocation, std::cout, std::cerr);
     case Command::InstallBridge:
       return tto::cli::RunInstallBridge(invocation.operand, std::cout, std::cerr);
     case Command::Check:
@@ -68,7 +71,17 @@ int Run(const tto::cli::Invocation& invocation) {
   }
 
   tto::RunState state;
-  if (invocation.exchange) state.exchange = tto::ExchangeFolder(*invocation.exchange);
+  const tto::ExchangeLookup lookup = tto::cli::LookUpExchange(invocation);
+  if (!lookup.folder && lookup.search && lookup.search->found.size() > 1) {
+    // Several Velmoras: which one's tables are meant is for the person to say.
+    const std::string text = tto::UndecidedText(lookup, tto::cli::kHowToChooseExchange);
+    std::cerr << tto::cli::ToTerminalText(text) << '\n';
+    state.summary.Begin(invocation.command == Command::Intake ? "intake" : "return");
+    ReportSummary(invocation, state.summary, tto::RunOutcome::Error, text);
+    return tto::cli::kExitRunError;
+  }
+  // None found is the run's own error, where the run meets it.
+  state.exchange = tto::ExchangeFolder::FromLookup(lookup, tto::cli::kHowToChooseExchange);
   tto::cli::CliShell shell(std::filesystem::absolute(invocation.operand).string(), std::cout,
                            std::cerr);
   const tto::RunOutcome outcome = invocation.command == Command::Intake

@@ -1,7 +1,5 @@
 #include "core/ExchangeFolder.h"
 
-#include <cstdlib>
-
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
@@ -13,40 +11,39 @@ namespace tto {
 
 namespace {
 
-std::filesystem::path WineDriveC() {
-  std::filesystem::path prefix;
-  if (const char* wine = std::getenv("WINEPREFIX"); wine != nullptr && *wine != '\0') {
-    prefix = wine;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    prefix = std::filesystem::path(home) / ".wine";
-  } else {
-    prefix = ".wine";
-  }
-  return prefix / "dosdevices" / "c:";
+// The rules that name a folder of Wine's, which the person may not know the program uses.
+std::string WhyThisFolder(ExchangeRule rule) {
+  if (rule == ExchangeRule::Option) return {};
+  return "\r\nLa carpeta la indica " + RuleText(rule) + ".";
 }
 
 }  // namespace
 
-ExchangeFolder::ExchangeFolder(std::filesystem::path overrideFolder)
-    : override_(std::move(overrideFolder)) {}
+ExchangeFolder::ExchangeFolder(std::filesystem::path folder, ExchangeRule rule)
+    : folder_(std::move(folder)), rule_(rule) {}
+
+ExchangeFolder ExchangeFolder::FromLookup(const ExchangeLookup& lookup,
+                                          std::string_view howToChoose) {
+  if (lookup.folder) return ExchangeFolder(*lookup.folder, lookup.rule);
+  ExchangeFolder undecided;
+  undecided.undecided_ = UndecidedText(lookup, howToChoose);
+  return undecided;
+}
 
 std::filesystem::path ExchangeFolder::Resolve() const {
-  std::filesystem::path expected;
-  std::filesystem::path found;
-  if (override_) {
-    expected = *override_;
-    if (files::FolderExists(expected)) found = expected;
-  } else {
-    const std::filesystem::path driveC = WineDriveC();
-    expected = driveC / "ZTEMP";
-    found = FindFileIgnoringCase(driveC, "ZTEMP");
-    if (!found.empty() && !files::FolderExists(found)) found.clear();
+  if (!folder_) {
+    if (!undecided_.empty()) throw RunError(undecided_);
+    return FromLookup(LookUpExchange(std::nullopt, UserFolders::Current()), {}).Resolve();
   }
-  if (found.empty()) {
-    throw RunError("No existe la carpeta de intercambio " + std::string(kWindowsPath) + " (" +
-                   PathToAnsi(expected) + ")");
+  if (files::FolderExists(*folder_)) return *folder_;
+  // A prefix's ZTEMP renamed in another case since it was looked up is still the one.
+  if (*rule_ != ExchangeRule::Option && folder_->has_parent_path()) {
+    const std::filesystem::path found =
+        FindFileIgnoringCase(folder_->parent_path(), folder_->filename().string());
+    if (!found.empty() && files::FolderExists(found)) return found;
   }
-  return found;
+  throw RunError("No existe la carpeta de intercambio " + std::string(kWindowsPath) + " (" +
+                 PathToAnsi(*folder_) + ")" + WhyThisFolder(*rule_));
 }
 
 files::FolderLock LockForRun(const std::filesystem::path& folder) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace tto::os {
 
 namespace {
@@ -84,6 +86,10 @@ int Env::Unlink(const std::filesystem::path& path) {
   return ::unlink(path.c_str());
 }
 
+int Env::MakeFolder(const std::filesystem::path& path, mode_t mode) {
+  return ::mkdir(path.c_str(), mode);
+}
+
 std::vector<std::filesystem::path> Env::List(const std::filesystem::path& folder,
                                              std::error_code& error) {
   std::vector<std::filesystem::path> entries;
@@ -98,6 +104,12 @@ std::time_t Env::Now() {
   return std::time(nullptr);
 }
 
+std::optional<std::string> Env::Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 ScopedEnv::ScopedEnv(Env& env) : previous_(current) {
   current = &env;
 }
@@ -107,9 +119,12 @@ ScopedEnv::~ScopedEnv() {
 }
 
 std::tm LocalNow() {
-  const std::time_t now = Env::Current().Now();
+  return LocalTime(Env::Current().Now());
+}
+
+std::tm LocalTime(std::time_t moment) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&moment, &local);
   return local;
 }
 

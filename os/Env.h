@@ -1,10 +1,10 @@
 #pragma once
 
 // The one seam between the program and the operating system: every open, read, write,
-// sync, lock, rename, delete, directory listing and clock reading goes through the
-// current Env. The program uses the real system (Env::Default); tests put another Env in
-// place for a scope (ScopedEnv) to make a chosen call fail as a full disk or a broken
-// device would, which no real folder can be made to do on demand.
+// sync, lock, rename, delete, directory listing, clock reading and environment variable
+// goes through the current Env. The program uses the real system (Env::Default); tests put another
+// Env in place for a scope (ScopedEnv) to make a chosen call fail as a full disk or a broken device
+// would, which no real folder can be made to do on demand.
 //
 // The calls keep the system's contract: -1 (or false) with errno set on failure.
 
@@ -14,6 +14,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -48,10 +50,13 @@ class Env {
   virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
   virtual int Link(const std::filesystem::path& from, const std::filesystem::path& to);
   virtual int Unlink(const std::filesystem::path& path);
+  virtual int MakeFolder(const std::filesystem::path& path, mode_t mode);
   // Every entry of the folder; error set when it cannot be listed.
   virtual std::vector<std::filesystem::path> List(const std::filesystem::path& folder,
                                                   std::error_code& error);
   virtual std::time_t Now();
+  // The environment variable's value; nothing when it is unset.
+  virtual std::optional<std::string> Variable(const char* name);
 };
 
 // Puts env in force until the scope ends, then the previous one again.
@@ -68,5 +73,7 @@ class ScopedEnv {
 
 // The local time of the Env's clock.
 std::tm LocalNow();
+// The local time of a moment (a file's modification time).
+std::tm LocalTime(std::time_t moment);
 
 }  // namespace tto::os

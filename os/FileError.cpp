@@ -26,6 +26,8 @@ const char* OperationName(Operation operation) {
       return "rename";
     case Operation::Delete:
       return "unlink";
+    case Operation::MakeFolder:
+      return "mkdir";
     case Operation::List:
       return "list";
   }

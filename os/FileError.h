@@ -7,7 +7,20 @@
 namespace tto::files {
 
 // What a failed system call on a file was attempting.
-enum class Operation { Open, Stat, Read, Write, Sync, Lock, Truncate, Close, Rename, Delete, List };
+enum class Operation {
+  Open,
+  Stat,
+  Read,
+  Write,
+  Sync,
+  Lock,
+  Truncate,
+  Close,
+  Rename,
+  Delete,
+  List,
+  MakeFolder
+};
 
 // The English name of the operation, as the error's own text carries it.
 const char* OperationName(Operation operation);

@@ -12,6 +12,7 @@
 #include "base/AnsiText.h"
 #include "os/Env.h"
 #include "os/FileDescriptor.h"
+#include "os/FileError.h"
 #include "os/FileIo.h"
 #include "os/LockedFile.h"
 
@@ -25,6 +26,27 @@ bool FolderExists(const std::filesystem::path& folder) {
 bool IsRegularFile(const std::filesystem::path& path) {
   struct stat info {};
   return os::Env::Current().StatPath(path, &info, true) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(
+    const std::filesystem::path& path) {
+  struct stat info {};
+  if (os::Env::Current().StatPath(path, &info, true) != 0) return std::nullopt;
+  return std::pair<std::uint64_t, std::uint64_t>(info.st_dev, info.st_ino);
+}
+
+std::optional<std::time_t> ModificationTime(const std::filesystem::path& path) {
+  struct stat info {};
+  if (os::Env::Current().StatPath(path, &info, true) != 0) return std::nullopt;
+  return info.st_mtime;
+}
+
+void MakeFolders(const std::filesystem::path& folder) {
+  if (folder.empty() || FolderExists(folder)) return;
+  MakeFolders(folder.parent_path());
+  if (os::Env::Current().MakeFolder(folder, 0700) != 0 && errno != EEXIST) {
+    throw FileError(errno, Operation::MakeFolder, folder);
+  }
 }
 
 std::vector<std::filesystem::path> ListFolder(const std::filesystem::path& folder) {

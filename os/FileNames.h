@@ -5,8 +5,11 @@
 // renaming, reading a file's bytes. Everything goes through the Env (os/Env.h).
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tto::files {
@@ -14,6 +17,12 @@ namespace tto::files {
 bool FolderExists(const std::filesystem::path& folder);
 // Whether the path names a regular file (through links).
 bool IsRegularFile(const std::filesystem::path& path);
+// What tells two paths to one file apart from two files (device and inode, through
+// links); nothing when the path cannot be seen.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(
+    const std::filesystem::path& path);
+// When the file (through links) was last written; nothing when it cannot be seen.
+std::optional<std::time_t> ModificationTime(const std::filesystem::path& path);
 
 // Every entry of folder whose name equals fileName ignoring case (program text), the
 // exact spelling first, the others in name order. Empty when the folder is missing.
@@ -43,6 +52,10 @@ void SyncFolder(const std::filesystem::path& folder);
 
 // Whether the path names a symbolic link (dangling or not).
 bool IsSymbolicLink(const std::filesystem::path& path);
+
+// Makes the folder and every missing folder above it (mode 0700: a person's own settings).
+// Throws FileError (MakeFolder) naming the folder that could not be made.
+void MakeFolders(const std::filesystem::path& folder);
 
 // Every entry of the folder, in name order; empty when it cannot be listed.
 std::vector<std::filesystem::path> ListFolder(const std::filesystem::path& folder);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/ExchangeMemory.h"
 #include "dbase/Table.h"
+#include "tests/support/FakeHome.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace tto::testing {
@@ -24,13 +26,16 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
-// Runs transtarvos with the arguments in folder `where`, capturing both streams.
+// Runs transtarvos with the arguments in folder `where`, capturing both streams; the
+// environment prefix (env ...) sets its variables.
 CliResult RunCli(const std::vector<std::string>& arguments,
-                 const std::filesystem::path& where = std::filesystem::current_path()) {
+                 const std::filesystem::path& where = std::filesystem::current_path(),
+                 const std::string& environment = "") {
   ScratchFolder streams;
   const std::filesystem::path out = streams / "out";
   const std::filesystem::path err = streams / "err";
-  std::string command = "cd " + Quoted(where.string()) + " && " + Quoted(TTO_TRANSTARVOS);
+  std::string command =
+      "cd " + Quoted(where.string()) + " && " + environment + " " + Quoted(TTO_TRANSTARVOS);
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " > " + Quoted(out.string()) + " 2> " + Quoted(err.string());
   const int raw = std::system(command.c_str());
@@ -57,6 +62,8 @@ TEST(CliTest, UsageErrorsExitWith64AndSayWhatIsWrongOnStandardError) {
       {{"intake", "--exchange", "x", "--exchange=y", "a.xml"}, "--exchange given twice"},
       {{"intake", "--verbose", "a.xml"}, "unknown option '--verbose'"},
       {{"intake", ""}, "empty name for the school file"},
+      {{"where", "PROFT"}, "unexpected argument 'PROFT'"},
+      {{"where", "--quiet"}, "--quiet does not apply here"},
   };
   for (const Case& c : cases) {
     const CliResult result = RunCli(c.arguments);
@@ -238,6 +245,87 @@ TEST(CliTest, SummaryReportAndCheckAgreeWithTheIntake) {
   EXPECT_EQ(failed.err.rfind(broken.err.substr(0, broken.err.size() - 1), 0), 0u)
       << failed.err << broken.err;
   EXPECT_NE(ReadFileBytes(report).find("\"outcome\": \"error\""), std::string::npos);
+}
+
+// transtarvos in the fake home, with its environment only.
+CliResult RunCliAt(const FakeHome& home, const std::vector<std::string>& arguments) {
+  return RunCli(arguments, home.path(), home.CommandPrefix());
+}
+
+// `where` says which folder the runs would use and which rule chose it; a search that
+// finds none or several says so, and the runs refuse alike, touching no table.
+TEST(CliWhere, PrintsTheFolderAndTheRuleThatChoseItAndTheRunsFollowIt) {
+  FakeHome home;
+  const std::string school = std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml";
+  const std::string hint =
+      "Indique la carpeta con --exchange CARPETA, o el prefijo con la variable WINEPREFIX.\n";
+
+  const CliResult none = RunCliAt(home, {"where"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err.rfind("No existe la carpeta de intercambio C:\\ZTEMP en ning\xC3\xBAn "
+                           "prefijo de Wine conocido. Se ha buscado en:\n  " +
+                               (home / ".wine").string() + "\n",
+                           0),
+            0u)
+      << none.err;
+  EXPECT_TRUE(none.err.ends_with("/.cxoffice/*\n" + hint)) << none.err;
+  const CliResult noneIntake = RunCliAt(home, {"intake", "--quiet", school});
+  EXPECT_EQ(noneIntake.status, 1);
+  EXPECT_EQ(noneIntake.err, none.err);
+
+  const std::filesystem::path bottle = home / ".local/share/bottles/bottles/Velmora";
+  const std::filesystem::path exchange = home.MakePrefix(bottle, "ztemp");
+  const CliResult one = RunCliAt(home, {"where"});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, exchange.string() + "\nPrefijo: Bottles \xC2\xABVelmora\xC2\xBB (" +
+                         bottle.string() +
+                         ")\nElegida por: la b\xC3\xBAsqueda (es el \xC3\xBAnico prefijo de "
+                         "Wine conocido con C:\\ZTEMP)\n");
+
+  const std::filesystem::path other = home.MakePrefix(home / ".cxoffice/Velmora");
+  const CliResult several = RunCliAt(home, {"where"});
+  EXPECT_EQ(several.status, 1);
+  EXPECT_EQ(several.out, "");
+  EXPECT_EQ(several.err.rfind("Hay varias carpetas de intercambio C:\\ZTEMP", 0), 0u)
+      << several.err;
+  EXPECT_NE(several.err.find(exchange.string()), std::string::npos) << several.err;
+  EXPECT_NE(several.err.find(other.string()), std::string::npos) << several.err;
+  for (const char* run : {"intake", "return"}) {
+    SCOPED_TRACE(run);
+    const CliResult refused = RunCliAt(home, {run, school});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, several.err);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(exchange));
+  EXPECT_TRUE(std::filesystem::is_empty(other));
+
+  // The window's choice, remembered: the command line follows it too.
+  RememberExchange(UserFolders::Current(), other);
+  const CliResult remembered = RunCliAt(home, {"where"});
+  EXPECT_EQ(remembered.status, 0) << remembered.err;
+  EXPECT_EQ(remembered.out,
+            other.string() + "\nPrefijo: CrossOver \xC2\xABVelmora\xC2\xBB (" +
+                (home / ".cxoffice/Velmora").string() +
+                ")\nElegida por: la elecci\xC3\xB3n recordada de una vez anterior\nRecordada en: " +
+                (home / ".config/transtarvosordalis/exchange.conf").string() + "\n");
+  const CliResult intake = RunCliAt(home, {"intake", "--quiet", school});
+  EXPECT_EQ(intake.status, 0) << intake.err;
+  EXPECT_TRUE(std::filesystem::exists(other / "ASIGT.DBF"));
+  EXPECT_TRUE(std::filesystem::is_empty(exchange));
+
+  home.Set("WINEPREFIX", bottle.string());
+  const CliResult variable = RunCliAt(home, {"where"});
+  EXPECT_EQ(variable.status, 0) << variable.err;
+  EXPECT_TRUE(variable.out.ends_with("\nElegida por: la variable WINEPREFIX\n")) << variable.out;
+  EXPECT_EQ(variable.out.rfind(exchange.string() + "\n", 0), 0u) << variable.out;
+
+  const std::filesystem::path missing = home / "ninguna";
+  const CliResult option = RunCliAt(home, {"where", "--exchange", missing.string()});
+  EXPECT_EQ(option.status, 1);
+  EXPECT_EQ(option.out, missing.string() + "\nElegida por: la opci\xC3\xB3n --exchange\n");
+  EXPECT_EQ(option.err,
+            "No existe la carpeta de intercambio C:\\ZTEMP (" + missing.string() + ")\n");
 }
 
 }  // namespace

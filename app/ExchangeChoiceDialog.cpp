@@ -1,0 +1,119 @@
+#include "app/ExchangeChoiceDialog.h"
+
+#include <algorithm>
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/ProgramText.h"
+#include "base/AnsiText.h"
+
+namespace tto::app {
+
+namespace {
+
+constexpr int kFolderRole = Qt::UserRole;
+
+QByteArray NativeBytes(const std::filesystem::path& folder) {
+  return QByteArray::fromStdString(folder.string());
+}
+
+std::filesystem::path FromNativeBytes(const QByteArray& bytes) {
+  return std::filesystem::path(bytes.toStdString());
+}
+
+}  // namespace
+
+ExchangeChoiceDialog::ExchangeChoiceDialog(const std::vector<ExchangeCandidate>& candidates,
+                                           const std::optional<std::filesystem::path>& current,
+                                           const QString& remark, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("ExchangeChoice"));
+  setWindowTitle(QString::fromLatin1(kTitle));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* question = new QLabel(
+      candidates.empty()
+          ? QStringLiteral("Ningún prefijo de Wine conocido tiene la carpeta de intercambio "
+                           "C:\\ZTEMP de Velmora. Elija otra carpeta:")
+          : QStringLiteral("Velmora guarda sus tablas en la carpeta C:\\ZTEMP de su prefijo de "
+                           "Wine. Elija con qué Velmora trabajar:"),
+      this);
+  question->setWordWrap(true);
+  layout->addWidget(question);
+
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("ExchangeList"));
+  list_->setAccessibleName(QStringLiteral("Carpetas de intercambio"));
+  for (const ExchangeCandidate& candidate : candidates) {
+    auto* item = new QListWidgetItem(FromProgramText(CandidateText(candidate)), list_);
+    item->setData(kFolderRole, NativeBytes(candidate.folder));
+  }
+  layout->addWidget(list_);
+  question->setBuddy(list_);
+
+  if (!remark.isEmpty()) {
+    auto* note = new QLabel(remark, this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+  }
+
+  auto* buttons = new QDialogButtonBox(this);
+  accept_ = buttons->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
+  accept_->setObjectName(QStringLiteral("ExchangeAccept"));
+  QPushButton* other =
+      buttons->addButton(QStringLiteral("Otra carpeta…"), QDialogButtonBox::ActionRole);
+  other->setObjectName(QStringLiteral("ExchangeOther"));
+  buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(other, &QPushButton::clicked, this, &ExchangeChoiceDialog::AddOtherFolder);
+  connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+  connect(list_, &QListWidget::currentRowChanged, this,
+          [this](int row) { accept_->setEnabled(row >= 0); });
+
+  // The current folder when it is among them; else the one whose tables are the newest,
+  // where Velmora worked last.
+  int selected = -1;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (current && candidates[i].folder == *current) selected = static_cast<int>(i);
+  }
+  if (selected < 0 && !candidates.empty()) {
+    const auto newest =
+        std::max_element(candidates.begin(), candidates.end(),
+                         [](const ExchangeCandidate& a, const ExchangeCandidate& b) {
+                           return a.newestTable.value_or(0) < b.newestTable.value_or(0);
+                         });
+    selected = static_cast<int>(newest - candidates.begin());
+  }
+  list_->setCurrentRow(selected);
+  accept_->setEnabled(selected >= 0);
+  list_->setFocus();
+  resize(std::max(sizeHint().width(), 560), sizeHint().height());
+}
+
+void ExchangeChoiceDialog::AddOtherFolder() {
+  const QString picked = QFileDialog::getExistingDirectory(
+      this, QString::fromLatin1(kTitle), QString(),
+      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  if (picked.isEmpty()) return;
+  const std::filesystem::path folder(picked.toLocal8Bit().toStdString());
+  // A prefix stands for its C:\ZTEMP; any other folder is the exchange folder itself.
+  const std::filesystem::path inPrefix = ExchangeOfPrefix(folder);
+  const std::filesystem::path exchange = inPrefix.empty() ? folder : inPrefix;
+  auto* item = new QListWidgetItem(FromProgramText(PathToAnsi(exchange)), list_);
+  item->setData(kFolderRole, NativeBytes(exchange));
+  list_->setCurrentItem(item);
+}
+
+std::optional<std::filesystem::path> ExchangeChoiceDialog::Chosen() const {
+  if (result() != QDialog::Accepted || list_->currentItem() == nullptr) return std::nullopt;
+  return FromNativeBytes(list_->currentItem()->data(kFolderRole).toByteArray());
+}
+
+}  // namespace tto::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include <QDialog>
+
+#include "core/ExchangeLookup.h"
+
+class QListWidget;
+class QPushButton;
+
+namespace tto::app {
+
+// The window's question "which Velmora?": every known Wine prefix that holds C:\ZTEMP,
+// with its name and the date of its newest table, and "Otra carpeta…" for a folder
+// elsewhere (a prefix, or the exchange folder itself). The current folder is selected
+// when it is among them, else the prefix Velmora worked in last.
+class ExchangeChoiceDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  ExchangeChoiceDialog(const std::vector<ExchangeCandidate>& candidates,
+                       const std::optional<std::filesystem::path>& current, const QString& remark,
+                       QWidget* parent);
+
+  // The exchange folder chosen, once the dialog is accepted.
+  std::optional<std::filesystem::path> Chosen() const;
+
+  static constexpr const char* kTitle = "Carpeta de intercambio";
+
+ private:
+  void AddOtherFolder();
+
+  QListWidget* list_ = nullptr;
+  QPushButton* accept_ = nullptr;
+};
+
+}  // namespace tto::app

@@ -1,0 +1,163 @@
+#include "core/WinePrefixes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <utility>
+
+#include "base/AnsiLiteral.h"
+#include "base/AnsiText.h"
+#include "core/LutrisGames.h"
+#include "os/FileError.h"
+#include "os/FileNames.h"
+
+namespace tto {
+
+namespace {
+
+// A Lutris game file is a few hundred bytes; anything far larger is no game file of its.
+constexpr std::size_t kLutrisFileLimit = 1 << 20;
+
+std::vector<std::filesystem::path> LutrisGameFolders(const UserFolders& folders) {
+  std::vector<std::filesystem::path> games;
+  if (!folders.config.empty()) games.push_back(folders.config / "lutris" / "games");
+  if (!folders.data.empty()) games.push_back(folders.data / "lutris" / "games");
+  return games;
+}
+
+bool IsYamlFile(const std::filesystem::path& path) {
+  const std::string extension = AnsiLowerCase(path.extension().string());
+  return (extension == ".yml" || extension == ".yaml") && files::IsRegularFile(path);
+}
+
+std::vector<std::string> LutrisFilePrefixes(const std::filesystem::path& file) {
+  try {
+    const std::vector<std::uint8_t> bytes = files::ReadFileRange(file, 0, kLutrisFileLimit);
+    return LutrisPrefixes(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const files::FileError&) {
+    // A game file we may not read is another person's business; it names no prefix here.
+    return {};
+  }
+}
+
+// Adds the prefix unless it is one already found (the same folder reached by two roads:
+// a Lutris game in a bottle, a link).
+class PrefixList {
+ public:
+  explicit PrefixList(std::vector<WinePrefix>& prefixes) : prefixes_(prefixes) {}
+  void Add(PrefixKind kind, const std::filesystem::path& folder) {
+    if (DriveC(folder).empty()) return;
+    const auto identity = files::FileIdentity(folder);
+    if (!identity || !seen_.insert(*identity).second) return;
+    prefixes_.push_back({kind, folder});
+  }
+
+ private:
+  std::vector<WinePrefix>& prefixes_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+};
+
+// A folder whose every subfolder is a prefix, as Bottles, PlayOnLinux and CrossOver keep
+// them.
+void FindCollection(PrefixKind kind, const std::filesystem::path& root, PrefixSearch& search,
+                    PrefixList& list) {
+  search.places.push_back(PathToAnsi(root / "*"));
+  for (const std::filesystem::path& entry : files::ListFolder(root)) {
+    if (files::FolderExists(entry)) list.Add(kind, entry);
+  }
+}
+
+const char* MakerName(PrefixKind kind) {
+  switch (kind) {
+    case PrefixKind::Wine:
+      return "Wine";
+    case PrefixKind::Bottles:
+      return "Bottles";
+    case PrefixKind::BottlesFlatpak:
+      return "Bottles (Flatpak)";
+    case PrefixKind::PlayOnLinux:
+      return "PlayOnLinux";
+    case PrefixKind::Lutris:
+      return "Lutris";
+    case PrefixKind::CrossOver:
+      return "CrossOver";
+  }
+  return "Wine";
+}
+
+}  // namespace
+
+std::string PrefixTitle(const WinePrefix& prefix) {
+  std::filesystem::path folder = prefix.folder;
+  if (!folder.has_filename()) folder = folder.parent_path();
+  return std::string(MakerName(prefix.kind)) + " «"_ansi + PathToAnsi(folder.filename()) + "»"_ansi;
+}
+
+std::filesystem::path DriveC(const std::filesystem::path& prefix) {
+  const std::filesystem::path mapped = prefix / "dosdevices" / "c:";
+  if (files::FolderExists(mapped)) return mapped;
+  const std::filesystem::path own = prefix / "drive_c";
+  if (files::FolderExists(own)) return own;
+  return {};
+}
+
+std::filesystem::path ExchangeOfPrefix(const std::filesystem::path& prefix) {
+  const std::filesystem::path driveC = DriveC(prefix);
+  if (driveC.empty()) return {};
+  std::filesystem::path found = FindFileIgnoringCase(driveC, "ZTEMP");
+  return !found.empty() && files::FolderExists(found) ? found : std::filesystem::path();
+}
+
+PrefixSearch FindWinePrefixes(const UserFolders& folders) {
+  PrefixSearch search;
+  PrefixList list(search.prefixes);
+  const std::filesystem::path& home = folders.home;
+  if (!home.empty()) {
+    search.places.push_back(PathToAnsi(home / ".wine"));
+    list.Add(PrefixKind::Wine, home / ".wine");
+  }
+  if (!folders.data.empty()) {
+    FindCollection(PrefixKind::Bottles, folders.data / "bottles" / "bottles", search, list);
+  }
+  if (!home.empty()) {
+    FindCollection(PrefixKind::BottlesFlatpak,
+                   home / ".var/app/com.usebottles.bottles/data/bottles/bottles", search, list);
+    FindCollection(PrefixKind::PlayOnLinux, home / ".PlayOnLinux" / "wineprefix", search, list);
+  }
+  for (const std::filesystem::path& games : LutrisGameFolders(folders)) {
+    search.places.push_back(PathToAnsi(games / "*.yml"));
+    for (const std::filesystem::path& file : files::ListFolder(games)) {
+      if (!IsYamlFile(file)) continue;
+      for (const std::string& prefix : LutrisFilePrefixes(file)) {
+        const std::filesystem::path folder = folders.Expand(prefix);
+        if (folder.is_absolute()) list.Add(PrefixKind::Lutris, folder);
+      }
+    }
+  }
+  if (!home.empty()) FindCollection(PrefixKind::CrossOver, home / ".cxoffice", search, list);
+  return search;
+}
+
+std::optional<WinePrefix> PrefixOfExchange(const std::filesystem::path& exchange,
+                                           const UserFolders& folders) {
+  std::filesystem::path drive =
+      exchange.has_filename() ? exchange.parent_path() : exchange.parent_path().parent_path();
+  std::filesystem::path prefix;
+  if (drive.filename() == "drive_c") {
+    prefix = drive.parent_path();
+  } else if (drive.filename() == "c:" && drive.parent_path().filename() == "dosdevices") {
+    prefix = drive.parent_path().parent_path();
+  } else {
+    return std::nullopt;
+  }
+  const auto identity = files::FileIdentity(prefix);
+  if (identity) {
+    for (const WinePrefix& known : FindWinePrefixes(folders).prefixes) {
+      if (files::FileIdentity(known.folder) == identity) return WinePrefix{known.kind, prefix};
+    }
+  }
+  return WinePrefix{PrefixKind::Wine, prefix};
+}
+
+}  // namespace tto
