@@ -119,7 +119,7 @@ check_completion() {  # check_completion EXPECTED WORDS...
   got=$(complete_words "${@:2}")
   [ "$got" = "$1" ] || fail "completing '${*:2}' gave '$got', expected '$1'"
 }
-check_completion "check dump install-bridge intake return" transtarvos ""
+check_completion "check dump install-bridge intake return where" transtarvos ""
 check_completion "install-bridge intake" transtarvos in
 check_completion "--help --version" transtarvos --
 check_completion "--exchange" transtarvos intake --ex
