@@ -65,6 +65,8 @@ ExchangeChoiceDialog::ExchangeChoiceDialog(const std::vector<ExchangeCandidate>&
   auto* buttons = new QDialogButtonBox(this);
   accept_ = buttons->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
   accept_->setObjectName(QStringLiteral("ExchangeAccept"));
+  // Enter in the list accepts the folder marked.
+  accept_->setDefault(true);
   QPushButton* other =
       buttons->addButton(QStringLiteral("Otra carpeta…"), QDialogButtonBox::ActionRole);
   other->setObjectName(QStringLiteral("ExchangeOther"));

@@ -2,6 +2,8 @@
 // choice remembered from one start to the next, F2 and the panels' context menu, the
 // panels' tooltip, and hosted mode, where nothing is searched.
 #include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -169,6 +171,40 @@ class ExchangeChoiceTest : public QObject {
     QVERIFY(*offered);
     QCOMPARE(again.current, 1);
     QVERIFY(TipsSay(form, Native(second)));
+  }
+
+  // A prefix elsewhere (none of the known places) is chosen with "Otra carpeta…": the
+  // prefix stands for its C:\ZTEMP.
+  void anotherFolderChosenAsAPrefixMeansItsZtemp() {
+    testing::FakeHome home;
+    const std::filesystem::path elsewhere = home.MakePrefix(home / "Juegos/velmora", "ztemp");
+    FormFixture fixture({});
+    app::TMForm& form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    int rows = -1;
+    bool acceptable = true;
+    const auto asked = WhenModal<ExchangeChoiceDialog>([&](ExchangeChoiceDialog* dialog) {
+      rows = dialog->findChild<QListWidget*>(QStringLiteral("ExchangeList"))->count();
+      auto* accept = dialog->findChild<QPushButton*>(QStringLiteral("ExchangeAccept"));
+      acceptable = accept->isEnabled();
+      WhenModal<QFileDialog>([&](QFileDialog* files) {
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(Native(home / "Juegos/velmora"));
+        static_cast<QDialog*>(files)->accept();
+      });
+      dialog->findChild<QPushButton*>(QStringLiteral("ExchangeOther"))->click();
+      accept->click();
+    });
+    QTest::keyClick(&form, Qt::Key_F2);
+
+    QVERIFY(*asked);
+    QCOMPARE(rows, 0);
+    QVERIFY(!acceptable);
+    QCOMPARE(form.State().exchange.Folder(), std::optional<std::filesystem::path>(elsewhere));
+    QCOMPARE(form.State().exchange.Rule(), std::optional<ExchangeRule>(ExchangeRule::Chosen));
+    QVERIFY(TipsSay(form, Native(elsewhere)));
   }
 
   void hostedNothingIsSearchedAndF2ShowsVelmorasFolder() {

@@ -11,6 +11,9 @@
 #      the school file picked at the first start, closes the window by itself and leaves
 #      Transformado=1 in Velmora.ini; an intake run whose dialog is cancelled says "No
 #      existe archivo" and leaves Transformado=-1.
+#   3. Stand-alone without WINEPREFIX, with two Wine prefixes holding C:\ZTEMP in the home
+#      folder: the first run asks which, the keyboard picks the other than the one
+#      offered, the tables land there, and the command line then uses the remembered choice.
 #   xvfb-runs-test.sh PROGRAM HOST_WINDOW_PROGRAM TRANSTARVOS VELMORA_STANDIN SCHOOL_FILE
 set -euo pipefail
 
@@ -119,4 +122,37 @@ cancel_dialog
 accept_message "No existe archivo" "Aviso"
 expect_end 0 -1
 echo "   window closed by itself; Velmora.ini: Transformado=-1"
+echo "3. stand-alone, no WINEPREFIX, two Wine prefixes: the window asks which"
+choice_title="Carpeta de intercambio"
+unset WINEPREFIX
+export HOME="$work/home"
+older="$HOME/.local/share/bottles/bottles/Antiguo"
+newer="$HOME/.cxoffice/Velmora"
+for prefix in "$older" "$newer"; do
+  mkdir -p "$prefix/drive_c/ZTEMP" "$prefix/dosdevices"
+  ln -s ../drive_c "$prefix/dosdevices/c:"
+done
+# Velmora worked in the newer one last: the question offers it first.
+touch "$newer/drive_c/ZTEMP/SOLUC.DBF"
+start_program
+wait_for "$patience" shown_window "$caption" || fail "the window did not appear"
+window=$(shown_window "$caption")
+click_button "$window" Draw3D2
+wait_for "$patience" shown_window "$choice_title" || fail "the window did not ask which prefix"
+point_into "$(shown_window "$choice_title")"
+# The older bottle is listed above the one offered.
+xdotool key Up Return
+wait_for "$patience" no_shown_window "$choice_title" || fail "the question stays after Enter"
+echo "   asked; picked the bottle Antiguo with the keyboard"
+pick_file "$school"
+accept_message "Proceso finalizado"
+[ -f "$older/drive_c/ZTEMP/ASIGT.DBF" ] || fail "no tables in the chosen prefix: $(ls "$older/drive_c/ZTEMP")"
+[ ! -e "$newer/drive_c/ZTEMP/ASIGT.DBF" ] || fail "tables written to the prefix not chosen"
+click_at "$(panel_of "$window" Draw3D1)" $((256 + 44)) $((32 + 12))
+wait_for "$patience" program_ended || fail "Salir did not end the program"
+wait "$program_pid" || fail "the program ended with status $?"
+where=$("$transtarvos" where) || fail "transtarvos where failed after the choice"
+[ "$(head -n 1 <<< "$where")" = "$older/dosdevices/c:/ZTEMP" ] || fail "where says: $where"
+grep -q '^Elegida por: la elección recordada' <<< "$where" || fail "where says: $where"
+echo "   the tables are in the chosen prefix; transtarvos where follows the remembered choice"
 echo "All runs through the window passed."
