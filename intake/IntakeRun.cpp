@@ -13,21 +13,19 @@ namespace tto {
 
 namespace {
 
-// Every table the intake writes, in the order the builders write them.
-constexpr const char* kIntakeTables[] = {"ASIGNOMT",   "PROFT",    "AULAT", "GRUPOST",
-                                         "DIASHORAST", "COUNTSES", "ASIGT"};
-
 // What an error leaves behind, for the person who must decide what to do next: the
 // tables rebuilt before it and those left as they were.
 std::string TablesAfterError(const RebuildRecord& rebuilt) {
   std::string done;
   std::string kept;
-  for (const char* table : kIntakeTables) {
-    const bool isRebuilt = std::find(rebuilt.Tables().begin(), rebuilt.Tables().end(), table) !=
-                           rebuilt.Tables().end();
-    std::string& list = isRebuilt ? done : kept;
-    list += list.empty() ? "" : ", ";
-    list += table;
+  for (const IntakeBuilder& builder : IntakeBuilders()) {
+    for (const std::string_view table : builder.tables) {
+      const bool isRebuilt = std::find(rebuilt.Tables().begin(), rebuilt.Tables().end(), table) !=
+                             rebuilt.Tables().end();
+      std::string& list = isRebuilt ? done : kept;
+      list += list.empty() ? "" : ", ";
+      list += table;
+    }
   }
   return "\r\nTablas reconstruidas: " + (done.empty() ? std::string("ninguna") : done) +
          ".\r\nTablas sin cambios: " + (kept.empty() ? std::string("ninguna") : kept) + ".";
@@ -57,15 +55,7 @@ RunOutcome BExportarClick(RunState& state, Shell& shell) {
     state.summary.SetExchange(PathToAnsi(folder));
     RebuildRecord rebuilt;
     try {
-      // Fixed order: the activity types extend the catalogue the subjects start, groups
-      // look tutors up in PROFT, and the loads use the session lengths of the time slots.
-      CrearTablaMaterias(state);
-      CrearTablaActividades(state);
-      CrearTablaProfesores(state);
-      CrearTablaAulas(state);
-      CrearTablaGrupos(state);
-      CrearTablaTramos(state);
-      CrearTablaAsignaciones(state);
+      RunBuilders(state);
     } catch (const RunError& error) {
       throw RunError(error.what() + TablesAfterError(rebuilt));
     }

@@ -21,23 +21,6 @@ namespace tto {
 
 namespace {
 
-// The intake as BExportarClick runs it, into the scratch folder; answers the error text, or
-// nothing when it completed.
-std::optional<std::string> ScratchIntake(RunState& state) {
-  try {
-    CrearTablaMaterias(state);
-    CrearTablaActividades(state);
-    CrearTablaProfesores(state);
-    CrearTablaAulas(state);
-    CrearTablaGrupos(state);
-    CrearTablaTramos(state);
-    CrearTablaAsignaciones(state);
-  } catch (const RunError& error) {
-    return std::string(error.what());
-  }
-  return std::nullopt;
-}
-
 // The problem pass: every element the intake reads, with every attribute it reads.
 class ProblemPass {
  public:
@@ -153,7 +136,9 @@ SchoolCheck CheckSchoolFile(const std::string& schoolFile) {
     state.DocXML->Load(schoolFile);
     RefuseNothingToConvert(*state.DocXML, schoolFile);
 
-    if (auto error = ScratchIntake(state)) {
+    // The intake as BExportarClick runs it, into the scratch folder, going on past an
+    // error wherever the later builders do not need what failed.
+    if (auto error = RunBuildersPastErrors(state)) {
       check.verdict = RunOutcome::Error;
       check.error = std::move(*error);
     }

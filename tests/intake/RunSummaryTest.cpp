@@ -1,6 +1,7 @@
-// What an intake tells about itself: the tables it wrote with their rows, and each kind of
-// note with its count and first example; and `check`, which finds the same notes and every
-// problem that would stop an intake, with a verdict that the intake then bears out.
+// What an intake tells about itself: the tables it wrote with their rows, and
+// each kind of note with its count and first example; and `check`, which finds
+// the same notes and every problem that would stop an intake, with a verdict
+// that the intake then bears out.
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ std::string CleanSchool() {
          kSessions;
 }
 
-// The line of the school file (as the harness writes it) where needle first occurs.
+// The line of the school file (as the harness writes it) where needle first
+// occurs.
 long LineOf(const std::string& body, const std::string& needle) {
   const std::string file = SchoolFileXml(body);
   const std::size_t at = file.find(needle);
@@ -132,6 +134,17 @@ const NoteGroup* Find(const RunSummary& summary, NoteKind kind) {
   return nullptr;
 }
 
+// Runs the intake of the file the check read: it ends with the check's error,
+// going on to say which tables it left as they were, and with no summary.
+void ExpectIntakeEndsWithTheChecksError(IntakeHarness& intake, const SchoolCheck& check) {
+  intake.Run();
+  EXPECT_EQ(intake.outcome, RunOutcome::Error);
+  ASSERT_FALSE(intake.shell.messages.empty());
+  EXPECT_EQ(intake.shell.messages.back().rfind(check.error, 0), 0u)
+      << intake.shell.messages.back() << "\n"
+      << check.error;
+}
+
 TEST(RunSummaryTest, EachKindOfNoteHasItsCountAndFirstExample) {
   for (const NoteCase& c : NoteCases()) {
     SCOPED_TRACE(c.title);
@@ -174,7 +187,8 @@ TEST(RunSummaryTest, CleanSchoolGivesTablesWithTheirRowsAndNoNotes) {
   EXPECT_FALSE(check.summary.HasNotes()) << SummaryText(check.summary);
 }
 
-// One problem of each kind that stops an intake, planted in an otherwise clean school.
+// One problem of each kind that stops an intake, planted in an otherwise clean
+// school.
 TEST(RunSummaryTest, CheckFindsEveryProblemAtOnceAndTheIntakeThenFails) {
   const std::string body =
       XmlSection("Materias", {Materia("MAT", "Matemáticas"), Materia("LEN", "Lengua")}) +
@@ -208,13 +222,78 @@ TEST(RunSummaryTest, CheckFindsEveryProblemAtOnceAndTheIntakeThenFails) {
     EXPECT_EQ(group->examples[0].line, LineOf(body, needle));
   }
 
-  intake.Run();
-  EXPECT_EQ(intake.outcome, RunOutcome::Error);
-  ASSERT_FALSE(intake.shell.messages.empty());
-  // The intake's error goes on to say which tables it left as they were.
-  EXPECT_EQ(intake.shell.messages.back().rfind(check.error, 0), 0u)
-      << intake.shell.messages.back() << "\n"
-      << check.error;
+  ExpectIntakeEndsWithTheChecksError(intake, check);
+}
+
+// A builder that fails does not hide the notes of the builders after it, unless
+// they need what failed: then they make none, rather than notes about tables or
+// lengths that are not there. The verdict and the error stay those of the
+// intake, which stops at the first.
+TEST(RunSummaryTest, CheckGoesOnPastAFailingBuilderWhereLaterOnesDoNotNeedIt) {
+  const std::string teacherWithoutApellido2 = XmlElement(
+      "Profesor",
+      {{"Codigo", "P2"}, {"Nombre", "Luis"}, {"Apellido1", "Ruiz"}, {"CodigoDep", "MAT"}});
+  const std::string roomsOneCode =
+      XmlSection("Aulas", {XmlElement("Aula", {{"Codigo", "A1"}, {"Denominacion", "Aula 1"}}),
+                           XmlElement("Aula", {{"Codigo", "A1"}, {"Denominacion", "Aula 2"}})});
+  const std::string fractionalLoad =
+      XmlSection("Grupos", {Grupo("1A", "P1", {MateriaGrupo("MAT", "01,50")}),
+                            Grupo("1B", "NADIE", {MateriaGrupo("LEN", "02,00")})});
+  const struct {
+    const char* title;
+    std::string body;
+    std::vector<std::pair<NoteKind, std::size_t>> noted;
+    std::vector<NoteKind> notNoted;
+  } cases[] = {
+      {"subjects fail: the time slots still note a session that ends before it "
+       "starts",
+       XmlSection("Materias",
+                  {XmlElement("Materia", {{"Codigo", "MAT"}}), Materia("LEN", "Lengua")}) +
+           XmlSection("Sesiones", {Sesion("L", "08:00", "09:00"), Sesion("M", "10:00", "09:30")}),
+       {{NoteKind::MissingAttribute, 1}, {NoteKind::NegativeLength, 1}},
+       {}},
+      {"activity types fail: teachers and loads still note",
+       XmlSection("Materias", {Materia("MAT", "Matemáticas"), Materia("LEN", "Lengua")}) +
+           XmlSection("TiposActividad", {XmlElement("TipoActividad", {{"Codigo", "GUARDIA"}}),
+                                         XmlElement("TipoActividad", {{"Codigo", "RECREO"}})}) +
+           XmlSection("Profesores", {Profesor("P1"), Profesor("P2", "Ruiz", "XXX")}) +
+           kDepartments + fractionalLoad + kSessions,
+       {{NoteKind::MissingAttribute, 2},
+        {NoteKind::DepartmentMissing, 1},
+        {NoteKind::TutorNotTeacher, 1},
+        {NoteKind::LoadRoundedUp, 1}},
+       {}},
+      {"teachers fail: rooms still note, groups that look tutors up in PROFT "
+       "do not",
+       XmlSection("Profesores", {Profesor("P1"), teacherWithoutApellido2}) + kDepartments +
+           roomsOneCode + fractionalLoad + kSessions,
+       {{NoteKind::MissingAttribute, 1}, {NoteKind::CodeRenumbered, 1}},
+       {NoteKind::TutorNotTeacher, NoteKind::LoadRoundedUp}},
+      {"time slots fail: groups still note, loads that need the session "
+       "lengths do not",
+       kTeachers + kDepartments + fractionalLoad +
+           XmlSection("Sesiones", {Sesion("L", "08:00", "09:00"), Sesion("Q", "09:00", "10:00")}),
+       {{NoteKind::UnknownDay, 1}, {NoteKind::TutorNotTeacher, 1}},
+       {NoteKind::LoadRoundedUp}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    IntakeHarness intake;
+    const std::filesystem::path file = intake.OfferSchoolFile(c.body);
+    const SchoolCheck check = CheckSchoolFile(file.string());
+    EXPECT_EQ(check.verdict, RunOutcome::Error);
+    for (const auto& [kind, count] : c.noted) {
+      const NoteGroup* group = Find(check.summary, kind);
+      ASSERT_NE(group, nullptr) << NoteKindName(kind) << "\n" << SummaryText(check.summary);
+      EXPECT_EQ(group->count, count) << NoteKindName(kind);
+    }
+    for (const NoteKind kind : c.notNoted) {
+      EXPECT_EQ(Find(check.summary, kind), nullptr) << NoteKindName(kind) << "\n"
+                                                    << SummaryText(check.summary);
+    }
+
+    ExpectIntakeEndsWithTheChecksError(intake, check);
+  }
 }
 
 TEST(RunSummaryTest, CheckOfAMissingFileSaysSo) {
