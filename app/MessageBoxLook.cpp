@@ -1,9 +1,14 @@
 #include "app/MessageBoxLook.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 
@@ -24,6 +29,22 @@ QFont TitleFont() {
 }
 
 }  // namespace
+
+void PutTextBelow(QMessageBox& box, const QString& text, const QFont& font) {
+  box.setInformativeText(text);
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+  if (label == nullptr) return;
+  label->setTextFormat(Qt::PlainText);
+  // The box sizes itself by its message, so a short message would fold every line below it.
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  }
+  const QScreen* screen = box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+  const int room = screen != nullptr ? screen->availableGeometry().width() * 2 / 3 : widest;
+  label->setMinimumWidth(std::min(widest, room));
+}
 
 int CaptionWidth(const QString& caption) {
   const int button = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);

@@ -16,6 +16,11 @@ namespace tto::app {
 // they do not see the icon. Call once the box has its caption and text; the box keeps its buttons.
 void DressMessageBox(QMessageBox& box, const QFont& font, MessageKind kind);
 
+// Puts a text of several lines below the box's message, as plain text whatever a folder's
+// name in it holds, in a box wide enough that its lines need not wrap, as far as two thirds of
+// the screen allow. Call before DressMessageBox.
+void PutTextBelow(QMessageBox& box, const QString& text, const QFont& font);
+
 // The width a window needs for its title bar to show the caption whole. Window managers
 // draw the caption in a title font of their own, usually bold and larger than the
 // application's, centred between the window's buttons: room for the caption in such a

@@ -74,9 +74,18 @@ std::optional<std::string> QtShell::PickSchoolFile() {
 }
 
 void QtShell::ShowMessage(std::string_view ansiText, MessageKind kind) {
+  ShowMessageBox(ansiText, kind, {});
+}
+
+void QtShell::ShowCompleted(std::string_view ansiText, std::string_view summary) {
+  ShowMessageBox(ansiText, MessageKind::Information, summary);
+}
+
+void QtShell::ShowMessageBox(std::string_view ansiText, MessageKind kind, std::string_view below) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(messages::kApplicationTitle),
                   FromProgramText(ansiText), QMessageBox::NoButton, DialogParent());
   box.setTextFormat(Qt::PlainText);
+  if (!below.empty()) PutTextBelow(box, FromProgramText(below).trimmed(), mainWindow_.font());
   DressMessageBox(box, mainWindow_.font(), kind);
   QPushButton* accept = box.addButton(QString::fromLatin1(kButtonText), QMessageBox::AcceptRole);
   box.setDefaultButton(accept);

@@ -30,6 +30,8 @@ class QtShell : public Shell {
 
   std::optional<std::string> PickSchoolFile() override;
   void ShowMessage(std::string_view ansiText, MessageKind kind) override;
+  // "Proceso finalizado" as the message, the summary below it in the same box.
+  void ShowCompleted(std::string_view ansiText, std::string_view summary) override;
   void SetWaitCursor(bool waiting) override;
   void CloseMainWindow() override;
 
@@ -39,6 +41,8 @@ class QtShell : public Shell {
   static constexpr const char* kButtonText = "Aceptar";
 
  private:
+  // The system's message box: the message and, when there is one, a text below it.
+  void ShowMessageBox(std::string_view ansiText, MessageKind kind, std::string_view below);
   QWidget* DialogParent() const;
   void AttachToHost(QDialog& dialog) const;
   void FitOnScreen(QDialog& dialog) const;

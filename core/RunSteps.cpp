@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/Messages.h"
+#include "core/RunSummary.h"
 #include "os/FileNames.h"
 
 namespace tto {
@@ -44,7 +45,8 @@ RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message) {
 
 RunOutcome EndCompleted(RunState& state, Shell& shell) {
   state.ResultadoTransformacion = 1;
-  shell.ShowMessage(messages::kProcesoFinalizado, MessageKind::Information);
+  shell.ShowCompleted(messages::kProcesoFinalizado,
+                      SummaryText(state.summary, SummaryDetail::Glance));
   if (state.Hosted()) shell.CloseMainWindow();
   return RunOutcome::Completed;
 }

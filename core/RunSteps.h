@@ -20,8 +20,8 @@ bool SchoolFileExists(const std::string& path);
 // A run that found no file: the message and, hosted, the flag -1 and the window closed.
 RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message);
 
-// A completed run: the flag 1, "Proceso finalizado" and, hosted, the window closed once
-// the message has been dismissed.
+// A completed run: the flag 1, "Proceso finalizado" with a summary at a glance of what the
+// run did and, hosted, the window closed once the message has been dismissed.
 RunOutcome EndCompleted(RunState& state, Shell& shell);
 
 }  // namespace tto

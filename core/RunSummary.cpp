@@ -92,7 +92,7 @@ bool RunSummary::HasNotes() const {
   return false;
 }
 
-std::string SummaryText(const RunSummary& summary) {
+std::string SummaryText(const RunSummary& summary, SummaryDetail detail) {
   std::string text;
   const auto line = [&text](std::string_view piece) {
     text += piece;
@@ -119,6 +119,7 @@ std::string SummaryText(const RunSummary& summary) {
   line("Avisos:");
   for (const NoteGroup* group : notes) {
     line("  " + std::string(NoteKindTitle(group->kind)) + ": " + std::to_string(group->count));
+    if (detail == SummaryDetail::Glance) continue;
     for (const NoteExample& example : group->examples) line("    " + ExampleText(example));
     if (group->count > group->examples.size()) line("    ...");
   }

@@ -107,8 +107,13 @@ class RunSummary {
   std::array<NoteGroup, kNoteKindCount> notes_{};
 };
 
+// How much of each kind of note a summary for people shows: its title and count only (read
+// at a glance under the window's message), or also its first examples (the command line).
+enum class SummaryDetail { Glance, Examples };
+
 // The summary for people, in program text with CR LF line breaks: the folder, the tables
-// with their rows, the result file, and each kind of note with its count and examples.
-std::string SummaryText(const RunSummary& summary);
+// with their rows, the result file, and each kind of note that occurred with its count
+// (and examples), or "Sin avisos".
+std::string SummaryText(const RunSummary& summary, SummaryDetail detail = SummaryDetail::Examples);
 
 }  // namespace tto

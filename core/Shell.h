@@ -22,6 +22,12 @@ class Shell {
   // A modal message (caption "TransTarvosOrdalis", one button "Aceptar"); program text,
   // CR LF is a line break. Returns once the person has dismissed it.
   virtual void ShowMessage(std::string_view ansiText, MessageKind kind) = 0;
+  // The message of a completed run ("Proceso finalizado") with what the run did, short
+  // enough to read at a glance (program text, CR LF line breaks), for a shell that shows it
+  // below the message. A shell that tells the summary its own way shows the message alone.
+  virtual void ShowCompleted(std::string_view ansiText, std::string_view /*summary*/) {
+    ShowMessage(ansiText, MessageKind::Information);
+  }
   virtual void SetWaitCursor(bool waiting) = 0;
   // Closes the main window; in hosted mode that writes the result flag and ends the program.
   virtual void CloseMainWindow() = 0;

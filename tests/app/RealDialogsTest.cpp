@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <fstream>
 
 #include "app/ProgramText.h"
 #include "app/QtShell.h"
 #include "app/SchoolFolderMemory.h"
+#include "core/ExchangeFolder.h"
 #include "core/Messages.h"
 #include "tests/app/AppTest.h"
 
@@ -24,6 +26,10 @@ namespace {
 struct SeenMessage {
   QString caption;
   QString text;
+  QString informativeText;  // what shows below the message
+  Qt::TextFormat informativeFormat = Qt::AutoText;
+  int widestLineBelow = 0;  // in the font of the text below the message
+  int widthBelow = 0;
   QStringList buttons;
   Qt::TextFormat format = Qt::AutoText;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -39,6 +45,15 @@ std::shared_ptr<bool> AnswerMessage(SeenMessage& seen) {
   return WhenModal<QMessageBox>([&seen](QMessageBox* box) {
     seen.caption = box->windowTitle();
     seen.text = box->text();
+    seen.informativeText = box->informativeText();
+    if (auto* below = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      seen.informativeFormat = below->textFormat();
+      seen.widthBelow = below->width();
+      for (const QString& line : seen.informativeText.split(QLatin1Char('\n'))) {
+        seen.widestLineBelow =
+            std::max(seen.widestLineBelow, QFontMetrics(below->font()).horizontalAdvance(line));
+      }
+    }
     seen.format = box->textFormat();
     seen.icon = box->icon();
     seen.font = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->font();
@@ -73,6 +88,46 @@ class ScratchConfigHome {
   testing::ScratchFolder folder_;
   QByteArray saved_;
 };
+
+// A school file of two teachers with one code, the second renumbered; the second's
+// attributes after Apellido1 are given (the run ends with an error without Apellido2).
+std::string TwoTeachersOneCode(const std::string& secondTeacherRest) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<Centro Codigo=\"28000001\" Nombre=\"IES\" CursoEscolar=\"2024/2025\" "
+         "Version=\"1\">\n"
+         "<Profesores>\n"
+         "<Profesor Codigo=\"P1\" Nombre=\"Ana\" Apellido1=\"Gil\" Apellido2=\"Sanz\" "
+         "CodigoDep=\"MAT\"/>\n"
+         "<Profesor Codigo=\"P1\" Nombre=\"Luis\" Apellido1=\"Ruiz\" " +
+         secondTeacherRest +
+         "/>\n"
+         "</Profesores>\n"
+         "<Departamentos>\n"
+         "<Departamento Codigo=\"MAT\" Denominacion=\"Mates\"/>\n"
+         "<Departamento Codigo=\"LEN\" Denominacion=\"Lengua\"/>\n"
+         "</Departamentos>\n"
+         "</Centro>\n";
+}
+
+// Runs an intake through the window's own shell on the school file and reads its message.
+SeenMessage IntakeMessage(const std::filesystem::path& schoolFile,
+                          const std::filesystem::path& exchange) {
+  testing::ScratchFolder folder;
+  app::TMForm form({{}, folder.path(), nullptr});
+  form.State().exchange = ExchangeFolder(exchange);
+  form.show();
+  SeenMessage seen;
+  std::shared_ptr<bool> answered;
+  auto picked = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QString::fromStdString(schoolFile.string()));
+    answered = AnswerMessage(seen);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reading the field
+  });
+  QTest::mouseClick(form.findChild<QPushButton*>("BExportar"), Qt::LeftButton);
+  if (!*picked || !answered || !*answered) seen.caption = QStringLiteral("(no message)");
+  return seen;
+}
 
 // Opens the window's file dialog, notes the folder it shows, and picks the given file
 // (or cancels when there is none).
@@ -170,6 +225,54 @@ class RealDialogsTest : public QObject {
     QCOMPARE(seen.role, QAccessible::AlertMessage);
     QCOMPARE(seen.accessibleName, seen.caption);
     QCOMPARE(seen.accessibleDescription, description);
+  }
+
+  void intakeMessageCarriesTheSummaryBelowProcesoFinalizadoAndNeverAnError_data() {
+    QTest::addColumn<QString>("secondTeacher");  // its attributes after Apellido1
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("text");   // the beginning of the message
+    QTest::addColumn<QString>("below");  // %1: the exchange folder
+    // At a glance: the folder, the rows, the kinds of notes that occurred with their counts,
+    // no examples.
+    QTest::newRow("completed") << QStringLiteral("Apellido2=\"Diez\" CodigoDep=\"MAT\"")
+                               << int(QMessageBox::Information)
+                               << QStringLiteral("Proceso finalizado")
+                               << QString::fromUtf8(
+                                      "Carpeta de intercambio: %1\n"
+                                      "Tablas: ASIGNOMT 0, PROFT 2, AULAT 0, GRUPOST 0, "
+                                      "DIASHORAST 0, COUNTSES 0, ASIGT 0\n"
+                                      "Avisos:\n"
+                                      "  Códigos repetidos renumerados: 1");
+    QTest::newRow("error") << QStringLiteral("CodigoDep=\"MAT\"") << int(QMessageBox::Warning)
+                           << QStringLiteral("Falta el atributo") << QString();
+  }
+
+  void intakeMessageCarriesTheSummaryBelowProcesoFinalizadoAndNeverAnError() {
+    QFETCH(QString, secondTeacher);
+    QFETCH(int, icon);
+    QFETCH(QString, text);
+    QFETCH(QString, below);
+    testing::ScratchFolder files;
+    testing::ScratchFolder exchange;
+    const std::filesystem::path school = files / "centro.xml";
+    std::ofstream(school) << TwoTeachersOneCode(secondTeacher.toStdString());
+
+    const SeenMessage seen = IntakeMessage(school, exchange.path());
+
+    QCOMPARE(seen.caption, QStringLiteral("TransTarvosOrdalis"));
+    QCOMPARE(seen.buttons, QStringList{"Aceptar"});
+    QCOMPARE(int(seen.icon), icon);
+    QVERIFY2(seen.text.startsWith(text), qPrintable(seen.text));
+    if (below.isEmpty()) {
+      QCOMPARE(seen.informativeText, QString());
+      return;
+    }
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.informativeText, below.arg(QString::fromStdString(exchange.path().string())));
+    QCOMPARE(seen.informativeFormat, Qt::PlainText);
+    // Wide enough that no line of it wraps.
+    QVERIFY2(seen.widthBelow >= seen.widestLineBelow,
+             qPrintable(QStringLiteral("%1 < %2").arg(seen.widthBelow).arg(seen.widestLineBelow)));
   }
 
   void fileDialogStartsInTheFolderOfTheLastSchoolFileRememberedAcrossStarts() {

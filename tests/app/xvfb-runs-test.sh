@@ -2,7 +2,8 @@
 # Both directions through the real window on a real X server (Xvfb), worked from outside
 # as a person would: the mouse clicks the panels' buttons, the school file's path is typed
 # into the file dialog, the message boxes are read through the accessibility bus (as a
-# screen reader reads them) and accepted with Enter.
+# screen reader reads them) and accepted with Enter. A completed run's message carries the
+# same summary as the command line's run, without the examples of its notes.
 #   1. Stand-alone: an intake run rebuilds the working tables in C:\ZTEMP of a scratch Wine
 #      prefix, the same tables as the command line's intake; the stand-in for Velmora
 #      writes SOLUC; a return run writes the result file beside the school file, the same
@@ -53,13 +54,13 @@ start_program
 wait_for "$patience" shown_window "$caption" || fail "the window did not appear"
 window=$(shown_window "$caption")
 
-click_button "$window" Draw3D2
-pick_file "$school"
-accept_message "Proceso finalizado" "Información"
 reference="$work/cli-exchange"
 mkdir -p "$reference"
-"$transtarvos" intake --exchange "$reference" "$school" > /dev/null ||
+"$transtarvos" intake --exchange "$reference" "$school" > "$work/cli-intake.txt" ||
   fail "the command line's intake failed"
+click_button "$window" Draw3D2
+pick_file "$school"
+accept_message "$(at_a_glance "$work/cli-intake.txt" "$reference" "$exchange")" "Información"
 for table in "${tables[@]}"; do
   [ -f "$exchange/$table.DBF" ] || fail "no $table.DBF in the exchange folder: $(ls "$exchange")"
   cmp -s <("$transtarvos" dump --exchange "$exchange" "$table") \
@@ -73,19 +74,23 @@ echo "   the seven tables are there, as the command line's intake makes them" \
 
 "$standin" --exchange "$exchange" > /dev/null || fail "the stand-in for Velmora failed"
 [ -f "$exchange/SOLUC.DBF" ] || fail "the stand-in wrote no SOLUC.DBF"
+mkdir -p "$work/cli-ordalis"
+cp "$school" "$work/cli-ordalis/"
+"$transtarvos" return --exchange "$exchange" "$work/cli-ordalis/$school_name" > "$work/cli-return.txt" ||
+  fail "the command line's return failed"
+reference_result="$work/cli-ordalis/ResultadoTarvos$school_name"
+returned=$(at_a_glance "$work/cli-return.txt" "$work/cli-ordalis" "$work/ordalis")
 click_button "$window" Draw3D3
 accept_message "$reminder" "Información"
 pick_file "$school"
-accept_message "Proceso finalizado"
+accept_message "$returned"
 [ -f "$result" ] || fail "no result file $result: $(ls "$work/ordalis")"
 activities=$(activities_in "$result")
 [ "$activities" -gt 0 ] || fail "the result file holds no actividad"
-# The command line's return opens the same tables exclusively: the window let them go.
-mkdir -p "$work/cli-ordalis"
-cp "$school" "$work/cli-ordalis/"
+# The command line's return opened the same tables exclusively: the window let them go
+# again.
 "$transtarvos" return --exchange "$exchange" "$work/cli-ordalis/$school_name" > /dev/null ||
-  fail "the command line's return failed"
-reference_result="$work/cli-ordalis/ResultadoTarvos$school_name"
+  fail "the command line's return after the window's failed"
 cmp -s <(without_date "$result") <(without_date "$reference_result") ||
   fail "the result file differs from the command line's"
 echo "   $(basename "$result") holds $activities actividad elements, as the command line's"
@@ -107,7 +112,7 @@ accept_message "$reminder"
 # A new start of the program: its dialog begins in the school file's folder, remembered
 # from the first start, so the bare name picks the same file.
 pick_file "$school_name"
-accept_message "Proceso finalizado"
+accept_message "$returned"
 expect_end 0 1
 [ -f "$result" ] || fail "no result file after the hosted return"
 cmp -s <(without_date "$result") <(without_date "$reference_result") ||
@@ -145,7 +150,7 @@ xdotool key Up Return
 wait_for "$patience" no_shown_window "$choice_title" || fail "the question stays after Enter"
 echo "   asked; picked the bottle Antiguo with the keyboard"
 pick_file "$school"
-accept_message "Proceso finalizado"
+accept_message "$(at_a_glance "$work/cli-intake.txt" "$reference" "$older/dosdevices/c:/ZTEMP")"
 [ -f "$older/drive_c/ZTEMP/ASIGT.DBF" ] || fail "no tables in the chosen prefix: $(ls "$older/drive_c/ZTEMP")"
 [ ! -e "$newer/drive_c/ZTEMP/ASIGT.DBF" ] || fail "tables written to the prefix not chosen"
 click_at "$(panel_of "$window" Draw3D1)" $((256 + 44)) $((32 + 12))

@@ -167,11 +167,17 @@ if [ -n "${TTO_WINE_SCREENSHOT:-}" ]; then
     pnmtopng > "$TTO_WINE_SCREENSHOT"
   echo "   saved $TTO_WINE_SCREENSHOT"
 fi
+# The message will carry the summary the command line gives for the same file, with the
+# exchange folder as the bridge names it: C:\ZTEMP of the prefix.
+mkdir -p "$work/cli-exchange"
+"$transtarvos" intake --exchange "$work/cli-exchange" "$school" > "$work/cli-intake.txt" ||
+  fail "the command line's intake failed"
 click_button "$window" Draw3D2
 wait_for "$patience" transient_for_host "$dialog_title" ||
   fail "the file dialog is not transient for the host's window"
 pick_file "$school"
-accept_message "Proceso finalizado"
+accept_message "$(at_a_glance "$work/cli-intake.txt" "$work/cli-exchange" \
+  "$WINEPREFIX/dosdevices/c:/ZTEMP")"
 bridge_ends 0
 flag_is 1
 for table in ASIGNOMT PROFT AULAT GRUPOST DIASHORAST COUNTSES ASIGT; do

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "core/RunSummary.h"
 #include "intake/SchoolCheck.h"
@@ -143,6 +144,7 @@ void ExpectIntakeEndsWithTheChecksError(IntakeHarness& intake, const SchoolCheck
   EXPECT_EQ(intake.shell.messages.back().rfind(check.error, 0), 0u)
       << intake.shell.messages.back() << "\n"
       << check.error;
+  EXPECT_TRUE(intake.shell.summaries.empty());
 }
 
 TEST(RunSummaryTest, EachKindOfNoteHasItsCountAndFirstExample) {
@@ -181,6 +183,9 @@ TEST(RunSummaryTest, CleanSchoolGivesTablesWithTheirRowsAndNoNotes) {
       {"ASIGNOMT", 2},   {"PROFT", 2},    {"AULAT", 2}, {"GRUPOST", 2},
       {"DIASHORAST", 2}, {"COUNTSES", 1}, {"ASIGT", 2}};
   EXPECT_EQ(summary.Tables(), tables);
+  // The completion message comes with the summary at a glance.
+  EXPECT_EQ(intake.shell.summaries,
+            std::vector<std::string>{SummaryText(summary, SummaryDetail::Glance)});
 
   const SchoolCheck check = CheckSchoolFile((intake.files / "centro.xml").string());
   EXPECT_EQ(check.verdict, RunOutcome::Completed);
@@ -294,6 +299,37 @@ TEST(RunSummaryTest, CheckGoesOnPastAFailingBuilderWhereLaterOnesDoNotNeedIt) {
 
     ExpectIntakeEndsWithTheChecksError(intake, check);
   }
+}
+
+// Under the window's message: each kind that occurred with its count, without examples;
+// the command line's summary has the same lines and the examples below each kind.
+TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
+  RunSummary summary;
+  summary.Begin("intake");
+  summary.SetExchange("/z/ZTEMP");
+  summary.TableWritten("PROFT", 3);
+  summary.TableWritten("AULAT", 0);
+  for (const char* code : {"P1", "P2", "P3", "P4"}) {
+    summary.Note(NoteKind::CodeRenumbered,
+                 [&] { return NoteExample{"Profesor", 7, 0, code, {}, {}}; });
+  }
+  const std::string lines =
+      "Carpeta de intercambio: /z/ZTEMP\r\n"
+      "Tablas: PROFT 3, AULAT 0\r\n"
+      "Avisos:\r\n"
+      "  Códigos repetidos renumerados: 4\r\n"_ansi;
+  EXPECT_EQ(SummaryText(summary, SummaryDetail::Glance), lines);
+  EXPECT_EQ(SummaryText(summary), lines +
+                                      "    Profesor línea 7: 'P1'\r\n"
+                                      "    Profesor línea 7: 'P2'\r\n"
+                                      "    Profesor línea 7: 'P3'\r\n"
+                                      "    ...\r\n"_ansi);
+
+  RunSummary quiet;
+  quiet.Begin("return");
+  quiet.ResultWritten("/o/ResultadoTarvoscentro.xml", 12);
+  EXPECT_EQ(SummaryText(quiet, SummaryDetail::Glance),
+            "Resultado: /o/ResultadoTarvoscentro.xml (12 actividades)\r\nSin avisos\r\n");
 }
 
 TEST(RunSummaryTest, CheckOfAMissingFileSaysSo) {

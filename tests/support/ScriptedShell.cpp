@@ -17,6 +17,11 @@ void ScriptedShell::ShowMessage(std::string_view ansiText, MessageKind kind) {
   events.emplace_back("message:" + std::string(ansiText));
 }
 
+void ScriptedShell::ShowCompleted(std::string_view ansiText, std::string_view summary) {
+  summaries.emplace_back(summary);
+  ShowMessage(ansiText, MessageKind::Information);
+}
+
 void ScriptedShell::SetWaitCursor(bool on) {
   waiting = on;
   events.emplace_back(on ? "wait:on" : "wait:off");

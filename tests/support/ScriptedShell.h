@@ -20,12 +20,15 @@ class ScriptedShell : public Shell {
   std::vector<std::string> events;
   std::vector<std::string> messages;      // program text, as shown
   std::vector<MessageKind> messageKinds;  // of each message, in order
+  std::vector<std::string> summaries;     // handed with each completion message, in order
   int dialogsShown = 0;
   int closes = 0;
   bool waiting = false;
 
   std::optional<std::string> PickSchoolFile() override;
   void ShowMessage(std::string_view ansiText, MessageKind kind) override;
+  // Records the message as ShowMessage does, and the summary.
+  void ShowCompleted(std::string_view ansiText, std::string_view summary) override;
   void SetWaitCursor(bool on) override;
   void CloseMainWindow() override;
 };
