@@ -1,7 +1,7 @@
 // The whole intake run on a generated school file of a large school federation: thousands
 // of groups and tens of thousands of subject elements. Every builder's work should grow
 // with the file, not with groups times subjects: doubling the file should roughly double
-// the time. Reported per megabyte of school file: the time (ms_per_MB) and the process's
+// the time. Reported per megabyte of school file: the time (time_per_MB) and the process's
 // peak memory during the runs over the file's size (peak_bytes_per_file_byte); 5000 groups
 // make a school file of about 3.5 MB.
 
@@ -118,8 +118,9 @@ void BM_Intake(benchmark::State& benchState) {
   benchState.counters["subjects"] = groups * kSubjectsPerGroup;
   const double fileBytes = static_cast<double>(std::filesystem::file_size(school));
   benchState.counters["file_MB"] = fileBytes / (1024.0 * 1024.0);
-  benchState.counters["ms_per_MB"] = benchmark::Counter(
-      fileBytes / (1024.0 * 1024.0) * 1e-3,
+  // An inverted rate is seconds per unit: Google Benchmark prints it with its prefix ("41ms").
+  benchState.counters["time_per_MB"] = benchmark::Counter(
+      fileBytes / (1024.0 * 1024.0),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   benchState.counters["peak_bytes_per_file_byte"] = tto::bench::PeakMemoryBytes() / fileBytes;
   benchState.SetComplexityN(groups * kSubjectsPerGroup);

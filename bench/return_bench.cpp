@@ -2,7 +2,7 @@
 // solution of 100,000 and 1,000,000 rows, and on 100,000 rows with working tables ten
 // times larger: the run must grow with the solution's rows, not with rows x table size.
 // The tables are built once per shape in a temporary folder. Reported per row: the time
-// (us_per_row) and the memory the run adds at its peak over what the process held before
+// (time_per_row) and the memory the run adds at its peak over what the process held before
 // it (peak_bytes_per_row); peak_MB is the whole process's peak during the runs, which must
 // stay flat as the rows grow.
 
@@ -138,9 +138,10 @@ void BM_Return(benchmark::State& benchState) {
   const double peak = tto::bench::PeakMemoryBytes();
   benchState.SetItemsProcessed(benchState.iterations() * rows);
   benchState.counters["rows"] = static_cast<double>(rows);
-  benchState.counters["us_per_row"] = benchmark::Counter(
-      static_cast<double>(rows) * 1e-6,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // An inverted rate is seconds per unit: Google Benchmark prints it with its prefix ("1.2us").
+  benchState.counters["time_per_row"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
   benchState.counters["peak_MB"] = peak / (1024.0 * 1024.0);
   benchState.counters["peak_bytes_per_row"] = (peak - before) / static_cast<double>(rows);
 }
