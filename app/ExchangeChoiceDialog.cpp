@@ -50,7 +50,11 @@ ExchangeChoiceDialog::ExchangeChoiceDialog(const std::vector<ExchangeCandidate>&
   list_->setObjectName(QStringLiteral("ExchangeList"));
   list_->setAccessibleName(QStringLiteral("Carpetas de intercambio"));
   for (const ExchangeCandidate& candidate : candidates) {
-    auto* item = new QListWidgetItem(FromProgramText(CandidateText(candidate)), list_);
+    // The prefix and its date on a line, the folder below: long folders stay readable.
+    const QString folder = FromProgramText(PathToAnsi(candidate.folder));
+    auto* item = new QListWidgetItem(
+        FromProgramText(CandidateTitle(candidate)) + QLatin1Char('\n') + folder, list_);
+    item->setToolTip(folder);
     item->setData(kFolderRole, NativeBytes(candidate.folder));
   }
   layout->addWidget(list_);
@@ -96,7 +100,7 @@ ExchangeChoiceDialog::ExchangeChoiceDialog(const std::vector<ExchangeCandidate>&
   list_->setCurrentRow(selected);
   accept_->setEnabled(selected >= 0);
   list_->setFocus();
-  resize(std::max(sizeHint().width(), 560), sizeHint().height());
+  resize(std::max(sizeHint().width(), 640), sizeHint().height());
 }
 
 void ExchangeChoiceDialog::AddOtherFolder() {

@@ -72,11 +72,14 @@ std::string RuleText(ExchangeRule rule) {
   return {};
 }
 
+std::string CandidateTitle(const ExchangeCandidate& candidate) {
+  return PrefixTitle(candidate.prefix) + (candidate.newestTable
+                                              ? ", tablas del " + DateText(*candidate.newestTable)
+                                              : std::string(", sin tablas"));
+}
+
 std::string CandidateText(const ExchangeCandidate& candidate) {
-  std::string text = PrefixTitle(candidate.prefix);
-  text += candidate.newestTable ? ", tablas del " + DateText(*candidate.newestTable)
-                                : std::string(", sin tablas");
-  return text + ": " + PathToAnsi(candidate.folder);
+  return CandidateTitle(candidate) + ": " + PathToAnsi(candidate.folder);
 }
 
 ExchangeSearch SearchExchangeFolders(const UserFolders& folders) {

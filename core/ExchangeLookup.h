@@ -36,7 +36,9 @@ struct ExchangeCandidate {
   std::optional<std::time_t> newestTable;
 };
 
-// "Bottles «Velmora», tablas del 12/12/2026 9:30:00: /home/ana/.../ZTEMP", program text.
+// "Bottles «Velmora», tablas del 12/12/2026 9:30:00" (or ", sin tablas"), program text.
+std::string CandidateTitle(const ExchangeCandidate& candidate);
+// The title and the folder: "Bottles «Velmora», tablas del ...: /home/ana/.../ZTEMP".
 std::string CandidateText(const ExchangeCandidate& candidate);
 
 // What the search of the known prefixes saw.

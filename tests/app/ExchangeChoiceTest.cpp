@@ -101,7 +101,7 @@ class ExchangeChoiceTest : public QObject {
 
     QVERIFY(*asked);
     QCOMPARE(question.rows.size(), 2);
-    QCOMPARE(question.rows[0], QStringLiteral("Bottles «Antiguo», sin tablas: ") + Native(old));
+    QCOMPARE(question.rows[0], QStringLiteral("Bottles «Antiguo», sin tablas\n") + Native(old));
     QVERIFY2(question.rows[1].startsWith(QStringLiteral("CrossOver «Velmora», tablas del ")),
              qPrintable(question.rows[1]));
     // Velmora worked last in the CrossOver bottle: the question offers it first.
