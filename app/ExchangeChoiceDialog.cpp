@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ProgramText.h"
+#include "app/WindowTexts.h"
 #include "base/AnsiText.h"
 
 namespace tto::app {
@@ -33,22 +34,18 @@ ExchangeChoiceDialog::ExchangeChoiceDialog(const std::vector<ExchangeCandidate>&
                                            const QString& remark, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("ExchangeChoice"));
-  setWindowTitle(QString::fromLatin1(kTitle));
+  setWindowTitle(FromProgramText(texts::kExchangeTitle));
   auto* layout = new QVBoxLayout(this);
 
   auto* question = new QLabel(
-      candidates.empty()
-          ? QStringLiteral("Ningún prefijo de Wine conocido tiene la carpeta de intercambio "
-                           "C:\\ZTEMP de Velmora. Elija otra carpeta:")
-          : QStringLiteral("Velmora guarda sus tablas en la carpeta C:\\ZTEMP de su prefijo de "
-                           "Wine. Elija con qué Velmora trabajar:"),
+      FromProgramText(candidates.empty() ? texts::kExchangeNoneFound : texts::kExchangeQuestion),
       this);
   question->setWordWrap(true);
   layout->addWidget(question);
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("ExchangeList"));
-  list_->setAccessibleName(QStringLiteral("Carpetas de intercambio"));
+  list_->setAccessibleName(FromProgramText(texts::kExchangeListName));
   for (const ExchangeCandidate& candidate : candidates) {
     // The prefix and its date on a line, the folder below: long folders stay readable.
     const QString folder = FromProgramText(PathToAnsi(candidate.folder));
@@ -67,14 +64,14 @@ ExchangeChoiceDialog::ExchangeChoiceDialog(const std::vector<ExchangeCandidate>&
   }
 
   auto* buttons = new QDialogButtonBox(this);
-  accept_ = buttons->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
+  accept_ = buttons->addButton(FromProgramText(texts::kAccept), QDialogButtonBox::AcceptRole);
   accept_->setObjectName(QStringLiteral("ExchangeAccept"));
   // Enter in the list accepts the folder marked.
   accept_->setDefault(true);
   QPushButton* other =
-      buttons->addButton(QStringLiteral("Otra carpeta…"), QDialogButtonBox::ActionRole);
+      buttons->addButton(FromProgramText(texts::kOtherFolder), QDialogButtonBox::ActionRole);
   other->setObjectName(QStringLiteral("ExchangeOther"));
-  buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+  buttons->addButton(FromProgramText(texts::kCancel), QDialogButtonBox::RejectRole);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -105,7 +102,7 @@ ExchangeChoiceDialog::ExchangeChoiceDialog(const std::vector<ExchangeCandidate>&
 
 void ExchangeChoiceDialog::AddOtherFolder() {
   const QString picked = QFileDialog::getExistingDirectory(
-      this, QString::fromLatin1(kTitle), QString(),
+      this, FromProgramText(texts::kExchangeTitle), QString(),
       QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   if (picked.isEmpty()) return;
   const std::filesystem::path folder(picked.toLocal8Bit().toStdString());

@@ -28,8 +28,6 @@ class ExchangeChoiceDialog : public QDialog {
   // The exchange folder chosen, once the dialog is accepted.
   std::optional<std::filesystem::path> Chosen() const;
 
-  static constexpr const char* kTitle = "Carpeta de intercambio";
-
  private:
   void AddOtherFolder();
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "base/AnsiLiteral.h"
+#include "app/WindowTexts.h"
 #include "base/AnsiText.h"
 
 namespace tto::app {
@@ -24,7 +24,7 @@ std::optional<std::string> OpenHelp(const std::filesystem::path& helpFile,
                                     std::optional<int> context) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(helpFile, ec)) {
-    return "No existe el archivo de ayuda " + PathToAnsi(helpFile);
+    return texts::NoHelpFile(PathToAnsi(helpFile));
   }
 
   QString program = QStandardPaths::findExecutable(QStringLiteral("xchm"));
@@ -36,14 +36,13 @@ std::optional<std::string> OpenHelp(const std::filesystem::path& helpFile,
     program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   }
   if (program.isEmpty()) {
-    return "No hay ningún visor de ayuda instalado (xchm o xdg-open) para abrir "_ansi +
-           PathToAnsi(helpFile);
+    return texts::NoHelpViewer(PathToAnsi(helpFile));
   }
   arguments << NativePath(helpFile);
 
   if (!QProcess::startDetached(program, arguments)) {
-    return "No se pudo iniciar " + PathToAnsi(program.toLocal8Bit().toStdString()) +
-           " para abrir la ayuda " + PathToAnsi(helpFile);
+    return texts::HelpViewerFailed(PathToAnsi(program.toLocal8Bit().toStdString()),
+                                   PathToAnsi(helpFile));
   }
   return std::nullopt;
 }

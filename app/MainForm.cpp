@@ -20,7 +20,7 @@
 #include "app/HostEmbedding.h"
 #include "app/ProgramText.h"
 #include "app/QtShell.h"
-#include "base/AnsiLiteral.h"
+#include "app/WindowTexts.h"
 #include "base/AnsiText.h"
 #include "core/ExchangeMemory.h"
 #include "core/RunGuard.h"
@@ -115,7 +115,7 @@ std::filesystem::path TMForm::ExecutableFolder() {
 void TMForm::CreateComponents() {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("MForm"));
-  setWindowTitle(FromProgramText(kCaption));
+  setWindowTitle(FromProgramText(texts::kCaption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
@@ -125,31 +125,29 @@ void TMForm::CreateComponents() {
   // Creation order is stacking order: the bottom strip lies above a panel that has grown
   // to fill the window in hosted mode, and stays usable there.
   Draw3D2 = MakePanel(this, "Draw3D2", {0, 0, 315, 169}, kPanelStart, kPanelMid, kPanelEnd);
-  Label3 = MakeLabel(Draw3D2, "Label3", {24, 24, 265, 57},
-                     "Transformar datos desde Ordalis hacia Velmora ");
+  Label3 = MakeLabel(Draw3D2, "Label3", {24, 24, 265, 57}, texts::kExportTitle);
   Label3->setFont(PanelTitleFont());
   Label3->setWordWrap(true);
-  BExportar = MakeButton(Draw3D2, "BExportar", {96, 120, 89, 25}, "Aceptar");
+  BExportar = MakeButton(Draw3D2, "BExportar", {96, 120, 89, 25}, texts::kAccept);
   BExportar->setIcon(CheckMarkGlyph());
   BExportar->setIconSize({kGlyphSize, kGlyphSize});
 
   Draw3D3 = MakePanel(this, "Draw3D3", {316, 0, 317, 169}, kPanelStart, kPanelMid, kPanelEnd);
-  Label4 = MakeLabel(Draw3D3, "Label4", {8, 24, 305, 57},
-                     "Transformar datos desde Velmora hacia Ordalis");
+  Label4 = MakeLabel(Draw3D3, "Label4", {8, 24, 305, 57}, texts::kImportTitle);
   Label4->setFont(PanelTitleFont());
   Label4->setWordWrap(true);
-  BImportar = MakeButton(Draw3D3, "BImportar", {96, 120, 89, 25}, "Aceptar");
+  BImportar = MakeButton(Draw3D3, "BImportar", {96, 120, 89, 25}, texts::kAccept);
   BImportar->setIcon(CheckMarkGlyph());
   BImportar->setIconSize({kGlyphSize, kGlyphSize});
 
   Draw3D1 = MakePanel(this, "Draw3D1", {0, 168, 633, 97}, kStripStart, kStripMid, kStripEnd);
-  Label1 = MakeLabel(Draw3D1, "Label1", {8, 72, 262, 13}, "TransVelmoraOrdalis para ZR40 V-1.0",
-                     QColor(0xFF, 0x00, 0x00));
+  Label1 =
+      MakeLabel(Draw3D1, "Label1", {8, 72, 262, 13}, texts::kVersion, QColor(0xFF, 0x00, 0x00));
   QFont versionFont = DialogFont();
   versionFont.setBold(true);
   Label1->setFont(versionFont);
-  Button1 = MakeButton(Draw3D1, "Button1", {48, 40, 75, 25}, "F1 Ayuda");
-  BClose = MakeButton(Draw3D1, "BClose", {256, 32, 89, 25}, "&Salir");
+  Button1 = MakeButton(Draw3D1, "Button1", {48, 40, 75, 25}, texts::kHelpButton);
+  BClose = MakeButton(Draw3D1, "BClose", {256, 32, 89, 25}, texts::kExitButton);
   BClose->setIcon(DoorGlyph());
   BClose->setIconSize({kGlyphSize, kGlyphSize});
 
@@ -171,7 +169,7 @@ void TMForm::CreateComponents() {
 
   // Choosing the exchange folder adds nothing to the form: F2, or the direction panels'
   // context menu.
-  exchangeAction_ = new QAction(QStringLiteral("Carpeta de intercambio…"), this);
+  exchangeAction_ = new QAction(FromProgramText(texts::kExchangeAction), this);
   exchangeAction_->setObjectName(QStringLiteral("ExchangeAction"));
   exchangeAction_->setShortcut(QKeySequence(Qt::Key_F2));
   exchangeAction_->setShortcutContext(Qt::WindowShortcut);
@@ -185,21 +183,16 @@ void TMForm::CreateComponents() {
 
 void TMForm::DescribeComponents() {
   InstallAccessibleRoles();
-  // Both run buttons read "Aceptar"; their names say the direction.
-  const QString exportar = QStringLiteral("Exportar a Velmora");
-  const QString importar = QStringLiteral("Importar de Velmora");
-  Describe(this, {}, QStringLiteral("Pasa los datos de un centro entre Ordalis y Velmora"));
+  const QString exportar = FromProgramText(texts::kExportName);
+  const QString importar = FromProgramText(texts::kImportName);
+  Describe(this, {}, FromProgramText(texts::kWindowDescription));
   Describe(Draw3D2, exportar, Label3->text().trimmed());
-  Describe(BExportar, exportar,
-           QStringLiteral("Aceptar: elige el archivo del centro de Ordalis y rehace con él las "
-                          "tablas de trabajo de Velmora"));
+  Describe(BExportar, exportar, FromProgramText(texts::kExportDescription));
   Describe(Draw3D3, importar, Label4->text().trimmed());
-  Describe(BImportar, importar,
-           QStringLiteral("Aceptar: elige el mismo archivo del centro y escribe a su lado el "
-                          "horario de Velmora para Ordalis"));
-  Describe(Draw3D1, QStringLiteral("Ayuda y salida"), Label1->text());
-  Describe(Button1, {}, QStringLiteral("Abre la ayuda de Velmora"));
-  Describe(BClose, {}, QStringLiteral("Cierra la ventana"));
+  Describe(BImportar, importar, FromProgramText(texts::kImportDescription));
+  Describe(Draw3D1, FromProgramText(texts::kStripName), Label1->text());
+  Describe(Button1, {}, FromProgramText(texts::kHelpDescription));
+  Describe(BClose, {}, FromProgramText(texts::kCloseDescription));
 }
 
 void TMForm::FormCreate(const QStringList& parameters) {
@@ -310,8 +303,8 @@ void TMForm::SetUpExchange() {
     // Velmora's own prefix, never another: nothing is searched.
     state_.exchange = ExchangeFolder::FromLookup(HostedExchange(bridge_.exchange, folders), {});
   } else {
-    state_.exchange =
-        ExchangeFolder::FromLookup(LookUpExchange(std::nullopt, folders), kHowToChooseExchange);
+    state_.exchange = ExchangeFolder::FromLookup(LookUpExchange(std::nullopt, folders),
+                                                 texts::kHowToChooseExchange);
   }
   ShowExchangeTips();
 }
@@ -329,14 +322,14 @@ bool TMForm::ExchangeReadyForRun() {
     return AskForExchange(lookup.search->found);
   }
   // None found is the run's own error, where the run meets it.
-  state_.exchange = ExchangeFolder::FromLookup(lookup, kHowToChooseExchange);
+  state_.exchange = ExchangeFolder::FromLookup(lookup, texts::kHowToChooseExchange);
   return true;
 }
 
 void TMForm::ChangeExchange() {
   if (state_.Hosted()) {
     // Hosted, the folder is Velmora's: there is nothing to choose, only to see.
-    std::string text = "Carpeta de intercambio: ";
+    std::string text = texts::kExchangeInUse;
     if (const std::optional<std::filesystem::path>& folder = state_.exchange.Folder()) {
       text += PathToAnsi(*folder) + "\r\n" +
               ExchangeOrigin(*folder, *state_.exchange.Rule(), UserFolders::Current());
@@ -351,10 +344,7 @@ bool TMForm::AskForExchange(const std::vector<ExchangeCandidate>& candidates) {
   QString remark;
   const std::optional<std::string> prefix = os::Env::Current().Variable("WINEPREFIX");
   if (prefix && !prefix->empty()) {
-    remark = QStringLiteral(
-                 "WINEPREFIX está definida (%1): la carpeta elegida aquí vale mientras la "
-                 "ventana siga abierta; al abrirla de nuevo mandará WINEPREFIX.")
-                 .arg(QString::fromLocal8Bit(prefix->c_str()));
+    remark = FromProgramText(texts::kWinePrefixRules).arg(QString::fromLocal8Bit(prefix->c_str()));
   }
   ExchangeChoiceDialog dialog(candidates, state_.exchange.Folder(), remark, this);
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -369,14 +359,14 @@ bool TMForm::AskForExchange(const std::vector<ExchangeCandidate>& candidates) {
 }
 
 void TMForm::ShowExchangeTips() {
-  std::string tip = "Carpeta de intercambio (C:\\ZTEMP de Velmora):\r\n";
+  std::string tip = std::string(texts::kExchangeTipTitle) + "\r\n";
   if (const std::optional<std::filesystem::path>& folder = state_.exchange.Folder()) {
     tip += PathToAnsi(*folder) + "\r\n" +
            ExchangeOrigin(*folder, *state_.exchange.Rule(), UserFolders::Current());
   } else {
-    tip += "sin decidir: se busca, o se pregunta, al empezar cada proceso.\r\n";
+    tip += std::string(texts::kExchangeUndecided) + "\r\n";
   }
-  if (!state_.Hosted()) tip += "F2 o el botón derecho: elegir otra."_ansi;
+  if (!state_.Hosted()) tip += texts::kExchangeTipChange;
   const QString text = FromProgramText(tip).trimmed();
   Draw3D2->setToolTip(text);
   Draw3D3->setToolTip(text);

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include "app/BridgeCall.h"
-#include "base/AnsiLiteral.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
 
@@ -48,7 +47,6 @@ class TMForm : public QWidget {
 
   static constexpr int kClientWidth = 632;
   static constexpr int kClientHeight = 266;
-  static constexpr const char* kCaption = "Exportar e importar datos entre Velmora y Ordalis";
   static constexpr const char* kSettingsFileName = "Velmora.ini";
   static constexpr const char* kSettingsSection = "Transformadores";
   static constexpr const char* kSettingsKey = "Transformado";
@@ -66,10 +64,6 @@ class TMForm : public QWidget {
 
   // The folder of the running executable.
   static std::filesystem::path ExecutableFolder();
-
-  // What the window tells a person whose exchange folder it cannot find (program text).
-  static constexpr const char* kHowToChooseExchange =
-      "Pulse F2 en la ventana (o use el menú del botón derecho) para elegir la carpeta."_ansi;
 
  signals:
   // The window has closed and FormClose has run: the program ends. Inside a foreign host

@@ -12,6 +12,9 @@
 #include <QSpacerItem>
 #include <QStyle>
 
+#include "app/ProgramText.h"
+#include "app/WindowTexts.h"
+
 namespace tto::app {
 
 namespace {
@@ -56,8 +59,8 @@ void DressMessageBox(QMessageBox& box, const QFont& font, MessageKind kind) {
   box.setFont(font);
   // Setting the icon lays the box out anew, so it comes before the width.
   box.setIcon(information ? QMessageBox::Information : QMessageBox::Warning);
-  box.setAccessibleDescription(information ? QStringLiteral("Información")
-                                           : QStringLiteral("Aviso"));
+  box.setAccessibleDescription(
+      FromProgramText(information ? texts::kInformation : texts::kWarning));
   // The box sizes itself to what its layout needs at least; a row of that width across
   // the whole box makes it wide enough for its caption.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {

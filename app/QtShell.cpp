@@ -10,6 +10,7 @@
 #include "app/MessageBoxLook.h"
 #include "app/ProgramText.h"
 #include "app/SchoolFolderMemory.h"
+#include "app/WindowTexts.h"
 #include "core/Messages.h"
 
 namespace tto::app {
@@ -44,7 +45,7 @@ void QtShell::FitOnScreen(QDialog& dialog) const {
 }
 
 std::optional<std::string> QtShell::PickSchoolFile() {
-  QFileDialog dialog(DialogParent(), QString::fromLatin1(kDialogTitle));
+  QFileDialog dialog(DialogParent(), FromProgramText(texts::kFileDialogTitle));
   dialog.setObjectName(QStringLiteral("OpenDialogXML"));
   // Qt's own dialog everywhere: it can be tied to a foreign host window and looks the same
   // on every desktop.

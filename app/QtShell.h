@@ -35,7 +35,6 @@ class QtShell : public Shell {
   void SetWaitCursor(bool waiting) override;
   void CloseMainWindow() override;
 
-  static constexpr const char* kDialogTitle = "Archivo XML";
   static constexpr const char* kDialogFilter = "*.xml";
   static constexpr const char* kDefaultSuffix = "xml";
   static constexpr const char* kButtonText = "Aceptar";

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/AnsiLiteral.h"
+
+// Every text the window shows of its own, in one place and in program text (Windows-1252):
+// the form's captions as Velmora's users know them, what screen readers say of each part,
+// the exchange folder's question and tips, and the help launcher's messages. The runs'
+// messages are the system's own (core/Messages.h); an error's text travels with the error.
+
+namespace tto::app::texts {
+
+// The form.
+inline constexpr const char* kCaption = "Exportar e importar datos entre Velmora y Ordalis";
+inline constexpr const char* kExportTitle = "Transformar datos desde Ordalis hacia Velmora ";
+inline constexpr const char* kImportTitle = "Transformar datos desde Velmora hacia Ordalis";
+inline constexpr const char* kVersion = "TransVelmoraOrdalis para ZR40 V-1.0";
+inline constexpr const char* kAccept = "Aceptar";
+inline constexpr const char* kHelpButton = "F1 Ayuda";
+inline constexpr const char* kExitButton = "&Salir";
+inline constexpr const char* kCancel = "Cancelar";
+
+// The file dialog of both runs.
+inline constexpr const char* kFileDialogTitle = "Archivo XML";
+
+// What screen readers say of the window; both run buttons read "Aceptar", so their names
+// say the direction.
+inline constexpr const char* kWindowDescription =
+    "Pasa los datos de un centro entre Ordalis y Velmora";
+inline constexpr const char* kExportName = "Exportar a Velmora";
+inline constexpr const char* kImportName = "Importar de Velmora";
+inline constexpr const char* kExportDescription =
+    "Aceptar: elige el archivo del centro de Ordalis y rehace con él las tablas de trabajo de "
+    "Velmora"_ansi;
+inline constexpr const char* kImportDescription =
+    "Aceptar: elige el mismo archivo del centro y escribe a su lado el horario de Velmora "
+    "para Ordalis";
+inline constexpr const char* kStripName = "Ayuda y salida";
+inline constexpr const char* kHelpDescription = "Abre la ayuda de Velmora";
+inline constexpr const char* kCloseDescription = "Cierra la ventana";
+inline constexpr const char* kInformation = "Información"_ansi;
+inline constexpr const char* kWarning = "Aviso";
+
+// The exchange folder: the question, its tips and where to change it.
+inline constexpr const char* kExchangeTitle = "Carpeta de intercambio";
+inline constexpr const char* kExchangeAction = "Carpeta de intercambio…"_ansi;
+inline constexpr const char* kExchangeListName = "Carpetas de intercambio";
+inline constexpr const char* kExchangeNoneFound =
+    "Ningún prefijo de Wine conocido tiene la carpeta de intercambio C:\\ZTEMP de Velmora. "
+    "Elija otra carpeta:"_ansi;
+inline constexpr const char* kExchangeQuestion =
+    "Velmora guarda sus tablas en la carpeta C:\\ZTEMP de su prefijo de Wine. Elija con qué "
+    "Velmora trabajar:"_ansi;
+inline constexpr const char* kOtherFolder = "Otra carpeta…"_ansi;
+// %1 is the value of WINEPREFIX.
+inline constexpr const char* kWinePrefixRules =
+    "WINEPREFIX está definida (%1): la carpeta elegida aquí vale mientras la ventana siga "
+    "abierta; al abrirla de nuevo mandará WINEPREFIX."_ansi;
+inline constexpr const char* kHowToChooseExchange =
+    "Pulse F2 en la ventana (o use el menú del botón derecho) para elegir la carpeta."_ansi;
+inline constexpr const char* kExchangeInUse = "Carpeta de intercambio: ";
+inline constexpr const char* kExchangeTipTitle = "Carpeta de intercambio (C:\\ZTEMP de Velmora):";
+inline constexpr const char* kExchangeUndecided =
+    "sin decidir: se busca, o se pregunta, al empezar cada proceso.";
+inline constexpr const char* kExchangeTipChange = "F2 o el botón derecho: elegir otra."_ansi;
+
+// Help. The file and the program are program text.
+inline std::string NoHelpFile(std::string_view helpFile) {
+  return "No existe el archivo de ayuda " + std::string(helpFile);
+}
+inline std::string NoHelpViewer(std::string_view helpFile) {
+  return "No hay ningún visor de ayuda instalado (xchm o xdg-open) para abrir "_ansi +
+         std::string(helpFile);
+}
+inline std::string HelpViewerFailed(std::string_view program, std::string_view helpFile) {
+  return "No se pudo iniciar " + std::string(program) + " para abrir la ayuda " +
+         std::string(helpFile);
+}
+
+}  // namespace tto::app::texts
