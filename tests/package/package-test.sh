@@ -123,7 +123,10 @@ check_completion "check dump install-bridge intake return where" transtarvos ""
 check_completion "install-bridge intake" transtarvos in
 check_completion "--help --version" transtarvos --
 check_completion "--exchange" transtarvos intake --ex
-check_completion "--exchange --quiet --report" transtarvos dump --
+check_completion "--exchange" transtarvos dump --
+check_completion "--exchange" transtarvos where --
+check_completion "--quiet --report" transtarvos check --
+check_completion "--exchange --quiet --report" transtarvos return --
 check_completion "" transtarvos install-bridge --
 check_completion "OTRO.XML centro.xml sub" transtarvos intake ""
 check_completion "OTRO.XML centro.xml sub" transtarvos check ""
