@@ -21,7 +21,7 @@ constexpr std::string_view kGrupost[] = {"GRUPOST"};
 constexpr std::string_view kSlots[] = {"DIASHORAST", "COUNTSES"};
 constexpr std::string_view kAsigt[] = {"ASIGT"};
 
-// ASIGT's builder opens ASIGNOMT and GRUPOST as the original did, and divides the loads by
+// ASIGT's builder holds ASIGNOMT and GRUPOST open while it writes, and divides the loads by
 // the session lengths.
 constexpr std::array<IntakeBuilder, 7> kBuilders = {{
     {CrearTablaMaterias, kAsignomt, 0},
