@@ -18,10 +18,17 @@ namespace {
 // A Lutris game file is a few hundred bytes; anything far larger is no game file of its.
 constexpr std::size_t kLutrisFileLimit = 1 << 20;
 
+// Lutris keeps its game files in the configuration folder (older versions: the data
+// folder); its Flatpak keeps both inside its own sandbox folder.
 std::vector<std::filesystem::path> LutrisGameFolders(const UserFolders& folders) {
   std::vector<std::filesystem::path> games;
   if (!folders.config.empty()) games.push_back(folders.config / "lutris" / "games");
   if (!folders.data.empty()) games.push_back(folders.data / "lutris" / "games");
+  if (!folders.home.empty()) {
+    const std::filesystem::path flatpak = folders.home / ".var/app/net.lutris.Lutris";
+    games.push_back(flatpak / "config" / "lutris" / "games");
+    games.push_back(flatpak / "data" / "lutris" / "games");
+  }
   return games;
 }
 

@@ -69,6 +69,13 @@ TEST(ExchangeSearch, TheOnePrefixWithZtempIsFoundWhereverItsMakerKeepsIt) {
                    "wine:\n  prefix: " + (home / "otros/velmora").string() + "\n");
          return home.MakePrefix(home / "otros/velmora", "zTEMP");
        }},
+      {"Lutris \xABvelmora\xBB",
+       [](FakeHome& home) {
+         // Lutris' Flatpak keeps its game files in its sandbox folder.
+         WriteText(home / ".var/app/net.lutris.Lutris/config/lutris/games/velmora.yml",
+                   "game:\n  prefix: " + (home / "Games/velmora").string() + "\n");
+         return home.MakePrefix(home / "Games/velmora");
+       }},
       {"CrossOver \xABVelmora\xBB",
        [](FakeHome& home) { return home.MakePrefix(home / ".cxoffice/Velmora"); }},
   };
@@ -125,6 +132,12 @@ TEST(ExchangeSearch, NoneFoundNamesEveryPlaceLookedInAndThePrefixesWithoutZtemp)
       "  " +
       h +
       "/.local/share/lutris/games/*.yml\r\n"
+      "  " +
+      h +
+      "/.var/app/net.lutris.Lutris/config/lutris/games/*.yml\r\n"
+      "  " +
+      h +
+      "/.var/app/net.lutris.Lutris/data/lutris/games/*.yml\r\n"
       "  " +
       h +
       "/.cxoffice/*\r\n"
