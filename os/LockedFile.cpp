@@ -53,6 +53,7 @@ std::optional<LockedFile> LockedFile::TryOpen(const std::filesystem::path& path,
   if (env.Stat(fd.get(), &info) != 0) throw FileError(errno, Operation::Stat, path);
   // A table is a plain file, never a device or a folder.
   if (!S_ISREG(info.st_mode)) throw FileError(EISDIR, Operation::Open, path);
+  if (mode == Mode::OpenExisting && (info.st_mode & 0222) == 0) readOnly = true;
   if (!TryLock(fd.get(), readOnly ? F_RDLCK : F_WRLCK, path)) return std::nullopt;
   return LockedFile(std::move(fd), path, readOnly);
 }
@@ -83,6 +84,16 @@ void LockedFile::Truncate(std::uint64_t size) {
 
 void LockedFile::Sync() {
   if (os::Env::Current().Sync(fd_.get()) != 0) throw FileError(errno, Operation::Sync, path_);
+}
+
+void LockedFile::MatchOwnerAndMode(const std::filesystem::path& model) {
+  os::Env& env = os::Env::Current();
+  struct stat info {};
+  if (env.StatPath(model, &info, false) != 0 || !S_ISREG(info.st_mode)) return;
+  if (env.Chmod(fd_.get(), info.st_mode & 07777) != 0)
+    throw FileError(errno, Operation::Write, path_);
+  // Only root may give a file away; anyone else keeps it as their own, which is harmless.
+  (void)env.Chown(fd_.get(), info.st_uid, info.st_gid);
 }
 
 void LockedFile::Close() {

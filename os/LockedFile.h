@@ -25,8 +25,10 @@ class LockedFile {
   };
 
   // Opens the file and takes the lock. Answers nullopt, having changed nothing, when
-  // another opener holds it. A file that may only be read is opened read-only with a
-  // shared lock (writers are still kept out). Other failures throw FileError.
+  // another opener holds it. A file that may only be read (no write permission for
+  // anyone, even where this process could write it anyway, as root can) is opened with a
+  // shared lock and answers ReadOnly (writers are still kept out). Other failures throw
+  // FileError.
   static std::optional<LockedFile> TryOpen(const std::filesystem::path& path, Mode mode);
 
   LockedFile(LockedFile&& other) noexcept = default;
@@ -46,6 +48,10 @@ class LockedFile {
   void Truncate(std::uint64_t size);
   // Puts what was written on the disk.
   void Sync();
+  // Gives the file the owner, group and permissions of model (a regular file, links not
+  // followed), as far as this process may: a file that replaces another keeps who may
+  // use it. Nothing changes when model is not there.
+  void MatchOwnerAndMode(const std::filesystem::path& model);
   // Releases the lock and closes the descriptor. Errors on closing are reported.
   void Close();
 
