@@ -15,4 +15,7 @@ inline constexpr const char* kAbrirFicheroOrdalis =
     "Deberá Abrir el fichero XML de ORDALIS,\r\n"_ansi
     "desde el cual realizó la Importación a Velmora"_ansi;
 
+// Added to every error of an intake: the tables change together or not at all.
+inline constexpr const char* kNingunaTablaCambiada = "\r\nNo se ha modificado ninguna tabla.";
+
 }  // namespace tto::messages

@@ -44,34 +44,20 @@ struct FieldInfo {
 void CreateTable(const std::filesystem::path& folder, std::string_view tableName,
                  const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes = {});
 
-// Deletes every case variant of NAME.DBF and NAME.MDX in folder. A deletion that fails
-// is ignored; a file that another opener holds is never deleted (as on Windows).
+// Deletes every case variant of NAME.DBF and NAME.MDX in folder (within a TableSet, when
+// the set is committed). A deletion that fails is ignored; a file that another opener
+// holds is never deleted (as on Windows).
 void DeleteTableFiles(const std::filesystem::path& folder, std::string_view tableName);
 
 // Table rebuild: CreateTable, which replaces the old files.
 void RebuildTable(const std::filesystem::path& folder, std::string_view tableName,
                   const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes = {});
 
-// Removes the temporary files that a run killed while rebuilding a table left in folder,
-// putting back an old index where the kill came between an index and its table. Files
-// still locked by a live run are left alone.
+// Completes or forgets a commit of a set of tables that a killed run left in folder
+// (TableSet), then removes the temporary files such a run left, putting back an old index
+// where a kill came between an index and its table. Files still locked by a live run are
+// left alone.
 void RemoveLeftoverTemporaries(const std::filesystem::path& folder);
-
-// While in scope, records the name of every table whose rebuild or copy a Close put in
-// place, in that order, once each.
-class RebuildRecord {
- public:
-  RebuildRecord();
-  ~RebuildRecord();
-  RebuildRecord(const RebuildRecord&) = delete;
-  RebuildRecord& operator=(const RebuildRecord&) = delete;
-  const std::vector<std::string>& Tables() const { return tables_; }
-  void Add(const std::string& table);
-
- private:
-  std::vector<std::string> tables_;
-  RebuildRecord* previous_;
-};
 
 // A table component: names one table; Open takes it exclusively, Close releases it.
 // Closing (explicitly or when the object goes away) writes what was posted; a row

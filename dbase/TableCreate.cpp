@@ -19,8 +19,6 @@ using namespace tables;
 
 namespace {
 
-RebuildRecord* currentRecord = nullptr;
-
 bool Exists(const std::filesystem::path& path) {
   struct stat info {};
   return os::Env::Current().StatPath(path, &info, false) == 0;
@@ -34,14 +32,6 @@ std::filesystem::path KeptIndexPath(const std::filesystem::path& indexTarget,
 
 }  // namespace
 
-RebuildRecord::RebuildRecord() : previous_(currentRecord) {
-  currentRecord = this;
-}
-
-RebuildRecord::~RebuildRecord() {
-  currentRecord = previous_;
-}
-
 files::LockedFile Table::Impl::BeginReplacement(const std::filesystem::path& where) {
   if (!files::FolderExists(where)) {
     throw RunError("No se puede crear la tabla " + name + ": no existe la carpeta " +
@@ -51,9 +41,16 @@ files::LockedFile Table::Impl::BeginReplacement(const std::filesystem::path& whe
   next.target = where / (name + ".DBF");
   next.indexTarget = where / (name + ".MDX");
   try {
+    // Within a set, a table rebuilt again takes over the locks of the one it replaces.
+    TableSet* set = TableSet::For(where);
+    std::optional<TableSet::Waiting> earlier =
+        set != nullptr ? set->Take(name) : std::optional<TableSet::Waiting>();
+    if (earlier) next.oldFiles = std::move(earlier->oldFiles);
     // Every spelling of the old table is locked before anything changes: if any is in
     // use, the table is left exactly as it was. A link is only a name and is replaced.
-    for (const std::filesystem::path& variant : files::FindCaseVariants(where, name + ".DBF")) {
+    for (const std::filesystem::path& variant :
+         earlier ? std::vector<std::filesystem::path>()
+                 : files::FindCaseVariants(where, name + ".DBF")) {
       if (files::IsSymbolicLink(variant)) continue;
       std::optional<files::LockedFile> locked =
           files::LockedFile::TryOpen(variant, files::LockedFile::Mode::OpenExisting);
@@ -71,6 +68,9 @@ files::LockedFile Table::Impl::BeginReplacement(const std::filesystem::path& whe
         std::optional<files::LockedFile> created =
             files::LockedFile::TryOpen(temporary, files::LockedFile::Mode::CreateNew);
         if (!created) throw files::FileError(EAGAIN, files::Operation::Lock, temporary);
+        // The new table belongs to whoever owned the old one, with its permissions:
+        // root rebuilding a person's tables must not leave them unwritable for Velmora.
+        if (!next.oldFiles.empty()) created->MatchOwnerAndMode(next.oldFiles.front().path());
         replacement = std::move(next);
         return std::move(*created);
       } catch (const files::FileError& error) {
@@ -116,7 +116,12 @@ void Table::Impl::OpenRebuilt(const std::filesystem::path& where,
 }
 
 void Table::Impl::OpenCopy(const std::filesystem::path& where) {
-  const std::filesystem::path found = FindFileIgnoringCase(where, name + ".DBF");
+  // Within a set, the copy is of the table as it waits to go in place.
+  const TableSet* set = TableSet::For(where);
+  const TableSet::Waiting* waiting = set != nullptr ? set->Find(name) : nullptr;
+  const bool fromSet = waiting != nullptr;
+  const std::filesystem::path found =
+      fromSet ? waiting->data : FindFileIgnoringCase(where, name + ".DBF");
   if (found.empty() || files::IsSymbolicLink(found)) {
     throw RunError("No existe la tabla " + Named(name, where / (name + ".DBF")));
   }
@@ -124,9 +129,21 @@ void Table::Impl::OpenCopy(const std::filesystem::path& where) {
   const std::filesystem::path temporary = created.path();
   path = temporary;
   try {
+    std::optional<files::LockedFile> source;
     const files::LockedFile* old = nullptr;
-    for (const files::LockedFile& candidate : replacement->oldFiles) {
-      if (candidate.path() == found) old = &candidate;
+    if (fromSet) {
+      source = files::LockedFile::TryOpen(found, files::LockedFile::Mode::OpenExisting);
+      if (!source) ThrowInUse(name, found);
+      old = &*source;
+    } else {
+      for (const files::LockedFile& candidate : replacement->oldFiles) {
+        if (candidate.path() == found) old = &candidate;
+      }
+    }
+    // Renamed or deleted since it was found: there is nothing left to copy.
+    if (old == nullptr) {
+      throw RunError("No existe la tabla " + Named(name, found) +
+                     ": ha cambiado de nombre o se ha borrado mientras se abría"_ansi);
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(old->Size()));
     bytes.resize(old->ReadAt(0, bytes));
@@ -145,18 +162,31 @@ void Table::Impl::OpenCopy(const std::filesystem::path& where) {
                            : files::TemporaryPath(replacement->indexTarget, replacement->tag);
 }
 
-void Table::Impl::PutReplacementInPlace() {
-  os::Env& env = os::Env::Current();
-  const Replacement& r = *replacement;
+void Table::Impl::WriteReplacementFiles() {
   if (!tags.empty()) {
     std::optional<files::LockedFile> index =
         files::LockedFile::TryOpen(indexPath, files::LockedFile::Mode::CreateNew);
     if (!index) throw files::FileError(EAGAIN, files::Operation::Lock, indexPath);
+    const std::filesystem::path& model =
+        Exists(replacement->indexTarget) ? replacement->indexTarget : replacement->target;
+    if (!replacement->oldFiles.empty()) index->MatchOwnerAndMode(model);
     index->WriteAt(0, IndexBytes());
     index->Sync();
     index->Close();
   }
   file->Sync();
+}
+
+void Table::Impl::WaitInSet(TableSet& set) {
+  set.Add({name, path, tags.empty() ? std::filesystem::path() : indexPath,
+           std::move(replacement->oldFiles)});
+  // The files are the set's now: abandoning this table no longer deletes them.
+  replacement.reset();
+}
+
+void Table::Impl::PutReplacementInPlace() {
+  os::Env& env = os::Env::Current();
+  const Replacement& r = *replacement;
 
   // The index goes in place first, the old one kept under another name until the table
   // has followed it, so that a failed rename puts the old index back with its table. A
@@ -203,11 +233,6 @@ void Table::Impl::PutReplacementInPlace() {
     // The renames are done; only their survival of a power cut is less certain.
   }
   replacement.reset();
-  if (currentRecord != nullptr) currentRecord->Add(name);
-}
-
-void RebuildRecord::Add(const std::string& table) {
-  if (std::find(tables_.begin(), tables_.end(), table) == tables_.end()) tables_.push_back(table);
 }
 
 void CreateTable(const std::filesystem::path& folder, std::string_view tableName,
@@ -218,15 +243,10 @@ void CreateTable(const std::filesystem::path& folder, std::string_view tableName
 }
 
 void DeleteTableFiles(const std::filesystem::path& folder, std::string_view tableName) {
-  const std::string name(tableName);
-  bool dataHeld = false;
-  for (const std::filesystem::path& variant : files::FindCaseVariants(folder, name + ".DBF")) {
-    if (!files::DeleteUnlessHeld(variant) && files::IsHeld(variant)) dataHeld = true;
-  }
-  // The index of a table in use is in use too: it stays with its table.
-  if (dataHeld) return;
-  for (const std::filesystem::path& variant : files::FindCaseVariants(folder, name + ".MDX")) {
-    files::DeleteUnlessHeld(variant);
+  if (TableSet* set = TableSet::For(folder)) {
+    set->Delete(tableName);
+  } else {
+    RemoveTableFiles(folder, tableName);
   }
 }
 
@@ -236,6 +256,7 @@ void RebuildTable(const std::filesystem::path& folder, std::string_view tableNam
 }
 
 void RemoveLeftoverTemporaries(const std::filesystem::path& folder) {
+  FinishInterruptedCommit(folder);
   os::Env& env = os::Env::Current();
   const std::vector<std::filesystem::path> entries = files::ListFolder(folder);
   // An old index kept aside means a run was killed between the index's rename and its

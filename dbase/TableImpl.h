@@ -25,6 +25,7 @@
 #include "dbase/MdxFormat.h"
 #include "dbase/MdxIndex.h"
 #include "dbase/Table.h"
+#include "dbase/TableSet.h"
 #include "os/Env.h"
 #include "os/LockedFile.h"
 
@@ -52,6 +53,10 @@ inline std::string Named(const std::string& table, const std::filesystem::path& 
 // A failed system call on a table file, told with the system's reason. A link in a
 // table's place is refused when opened (a table is never written through a link).
 [[noreturn]] void ThrowFileError(const std::string& table, const files::FileError& error);
+
+// Deletes every case variant of NAME.DBF and NAME.MDX in folder now, with Windows' rule
+// that a file in use stays (DeleteTableFiles outside a TableSet).
+void RemoveTableFiles(const std::filesystem::path& folder, std::string_view tableName);
 
 // The failure text for WriteFileAtomically when a table's index cannot be replaced.
 std::string IndexWriteFailure(const std::string& table);
@@ -244,9 +249,12 @@ struct Table::Impl {
   void OpenRebuilt(const std::filesystem::path& where, const std::vector<FieldDef>& fields,
                    const std::vector<IndexDef>& indexes);
   void OpenCopy(const std::filesystem::path& where);
-  // Writes the index beside the temporary table, syncs both, and renames them over the
-  // old files.
+  // Writes the index beside the temporary table and syncs both.
+  void WriteReplacementFiles();
+  // Renames the synced files over the old ones.
   void PutReplacementInPlace();
+  // Hands the synced files to the set, which puts them in place at its commit.
+  void WaitInSet(TableSet& set);
   void ResolveTagFields();
 };
 

@@ -47,7 +47,11 @@ void Table::Impl::Open(const std::filesystem::path& where) {
     throw RunError("No se puede abrir la tabla " + name + ": no existe la carpeta " +
                    PathToAnsi(where));
   }
-  std::filesystem::path found = FindFileIgnoringCase(where, name + ".DBF");
+  // Within a set of tables, a table rebuilt earlier is read as it waits to go in place.
+  const TableSet* set = TableSet::For(where);
+  const TableSet::Waiting* waiting = set != nullptr ? set->Find(name) : nullptr;
+  std::filesystem::path found =
+      waiting != nullptr ? waiting->data : FindFileIgnoringCase(where, name + ".DBF");
   if (found.empty()) {
     throw RunError("No existe la tabla " + Named(name, where / (name + ".DBF")));
   }
@@ -108,7 +112,14 @@ void Table::Impl::Close() {
       file->Truncate(RecordOffset(recordCount) + 1);
       if (!tags.empty() && !replacement) WriteIndex();
     }
-    if (replacement) PutReplacementInPlace();
+    if (replacement) {
+      WriteReplacementFiles();
+      if (TableSet* set = TableSet::For(folder)) {
+        WaitInSet(*set);
+      } else {
+        PutReplacementInPlace();
+      }
+    }
     file->Close();
   } catch (const files::FileError& error) {
     Reset();

@@ -1,11 +1,13 @@
 #include "intake/IntakeRun.h"
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/AnsiText.h"
 #include "core/Messages.h"
 #include "core/RunGuard.h"
 #include "core/RunSteps.h"
+#include "dbase/TableSet.h"
 #include "intake/Builders.h"
 #include "intake/SchoolFileCheck.h"
 
@@ -13,22 +15,14 @@ namespace tto {
 
 namespace {
 
-// What an error leaves behind, for the person who must decide what to do next: the
-// tables rebuilt before it and those left as they were.
-std::string TablesAfterError(const RebuildRecord& rebuilt) {
-  std::string done;
-  std::string kept;
+// Every table the builders write, for the check that all of them can be replaced before
+// the first is touched.
+std::vector<std::string> IntakeTables() {
+  std::vector<std::string> names;
   for (const IntakeBuilder& builder : IntakeBuilders()) {
-    for (const std::string_view table : builder.tables) {
-      const bool isRebuilt = std::find(rebuilt.Tables().begin(), rebuilt.Tables().end(), table) !=
-                             rebuilt.Tables().end();
-      std::string& list = isRebuilt ? done : kept;
-      list += list.empty() ? "" : ", ";
-      list += table;
-    }
+    for (const std::string_view table : builder.tables) names.emplace_back(table);
   }
-  return "\r\nTablas reconstruidas: " + (done.empty() ? std::string("ninguna") : done) +
-         ".\r\nTablas sin cambios: " + (kept.empty() ? std::string("ninguna") : kept) + ".";
+  return names;
 }
 
 }  // namespace
@@ -40,9 +34,9 @@ RunOutcome BExportarClick(RunState& state, Shell& shell) {
     return EndWithoutFile(state, shell, messages::kNoExisteArchivo);
   }
 
-  // An error ends the run where it happens: every table is either rebuilt whole or left
-  // as it was, the open ones are released by their scopes, the cursor comes back, and the
-  // flag and the window stay as they were.
+  // Velmora reads the tables as one set: they change together or not at all. An error
+  // anywhere leaves every table as it was; the open ones are released by their scopes,
+  // the cursor comes back, and the flag and the window stay as they were.
   const bool completed = RunReportingErrors(shell, [&] {
     const std::filesystem::path folder = state.exchange.Resolve();
     const files::FolderLock runLock = LockForRun(folder);
@@ -53,11 +47,15 @@ RunOutcome BExportarClick(RunState& state, Shell& shell) {
 
     WaitCursor waiting(shell);
     state.summary.SetExchange(PathToAnsi(folder));
-    RebuildRecord rebuilt;
     try {
+      RefuseUnreplaceableTables(folder, IntakeTables());
+      TableSet tables(folder);
       RunBuilders(state);
+      tables.Commit();
+    } catch (const TablesHalfChanged&) {
+      throw;
     } catch (const RunError& error) {
-      throw RunError(error.what() + TablesAfterError(rebuilt));
+      throw RunError(error.what() + std::string(messages::kNingunaTablaCambiada));
     }
   });
   return completed ? EndCompleted(state, shell) : RunOutcome::Error;

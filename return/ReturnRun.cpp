@@ -12,6 +12,7 @@
 #include "core/RunSteps.h"
 #include "core/WorkingTables.h"
 #include "dbase/Table.h"
+#include "dbase/TableSet.h"
 #include "os/Env.h"
 #include "return/SolutionLookups.h"
 #include "winrules/RegionalSettings.h"
@@ -80,6 +81,9 @@ void WriteResultFile(RunState& state) {
   const std::filesystem::path exchange = state.exchange.Resolve();
   std::optional<XmlStreamWriter> result;
   const files::FolderLock runLock = LockForRun(exchange);
+  // An intake killed while putting its tables in place is completed first: the return
+  // reads a whole set.
+  FinishInterruptedCommit(exchange);
   std::int64_t activities = 0;
   state.summary.SetExchange(PathToAnsi(exchange));
   {

@@ -295,8 +295,8 @@ TEST(LoadTableRows, EveryFieldWritten) {
 }
 
 // The first group's pass converts the hours of every subject element of the file, its own
-// or not, with or without a code: a defective one anywhere ends the run there, after the
-// rows posted before it.
+// or not, with or without a code: a defective one anywhere ends the run there, and no
+// table changes.
 TEST(LoadTableErrors, DefectiveSubjectEndsTheRunDuringTheFirstGroupsPass) {
   struct Case {
     const char* name;

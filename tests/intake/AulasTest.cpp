@@ -86,8 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"\xD3pti", "\xD3ptica", ""}}}),
     [](const ::testing::TestParamInfo<RoomCase>& info) { return info.param.name; });
 
-// A room lacking Denominacion or Codigo ends the run; the rooms posted before stay.
-TEST(RoomErrors, RoomLackingAttributeKeepsEarlierRows) {
+// A room lacking Denominacion or Codigo ends the run; no table changes, not even with
+// the rooms posted before it.
+TEST(RoomErrors, RoomLackingAttributeChangesNoTable) {
   for (const std::string attribute : {"Codigo", "Denominacion"}) {
     const std::string other = attribute == "Codigo" ? "Denominacion" : "Codigo";
     IntakeHarness harness;

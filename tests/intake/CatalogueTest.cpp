@@ -186,24 +186,21 @@ INSTANTIATE_TEST_SUITE_P(
                        {"LAT", "Lat\xEDn", "Lat\xEDn", "", kFalse, "LAT"}}}),
     [](const ::testing::TestParamInfo<CatalogueCase>& info) { return info.param.name; });
 
-// A Materia or TipoActividad lacking one of its attributes ends the run; the rows posted
-// before it stay in the catalogue.
-TEST(CatalogueErrors, ElementLackingAttributeKeepsEarlierRows) {
+// A Materia or TipoActividad lacking one of its attributes ends the run, and the tables
+// stay as they were: neither the rows before it nor the subjects alone go in place.
+TEST(CatalogueErrors, ElementLackingAttributeChangesNoTable) {
   struct Case {
     std::vector<std::string> materias;
     std::vector<std::string> tipos;
     std::string attribute;
-    Columns rows;  // COD
   };
   const std::vector<Case> cases = {
       {{Materia("MAT", "Matemáticas"), XmlElement("Materia", {{"Denominacion", "Física"}})},
        {},
-       "Codigo",
-       {}},
+       "Codigo"},
       {{Materia("MAT", "Matemáticas"), Materia("FIS", "Física")},
        {Tipo("GUA", "Guardia"), XmlElement("TipoActividad", {{"Codigo", "REU"}})},
-       "Denominacion",
-       {{"MAT"}, {"FIS"}}},
+       "Denominacion"},
   };
   for (const Case& c : cases) {
     IntakeHarness harness;
@@ -211,13 +208,9 @@ TEST(CatalogueErrors, ElementLackingAttributeKeepsEarlierRows) {
     ASSERT_EQ(harness.shell.messages.size(), 1u);
     EXPECT_NE(harness.shell.messages[0].find(c.attribute), std::string::npos)
         << harness.shell.messages[0];
-    // Whole or nothing: failing subjects leave no catalogue (there was none); failing
-    // activity types leave the catalogue as the subjects built it.
-    if (c.rows.empty()) {
-      EXPECT_FALSE(harness.HasTable("ASIGNOMT"));
-    } else {
-      EXPECT_EQ(harness.Read("ASIGNOMT", {"COD"}), c.rows);
-    }
+    // Whole or nothing: failing subjects or activity types leave no catalogue (there was
+    // none), not the rows before the failure nor the subjects alone.
+    EXPECT_FALSE(harness.HasTable("ASIGNOMT"));
     EXPECT_FALSE(harness.HasTable("PROFT"));
   }
 }

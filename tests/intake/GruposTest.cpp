@@ -240,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
     GroupCaseName);
 
 // Groups are read in full before anything else; a teaching scan stops at the first match
-// and fails only where a teaching it reaches lacks what it reads. Rows posted before the
-// failing group stay.
-TEST(GroupErrors, MissingAttributeEndsTheRunWithTheRowsBefore) {
+// and fails only where a teaching it reaches lacks what it reads. No table changes, not
+// even with the rows before the failing group.
+TEST(GroupErrors, MissingAttributeEndsTheRunAndChangesNoTable) {
   struct Case {
     const char* name;
     std::vector<std::string> grupos;

@@ -1,5 +1,5 @@
-// Whatever stops an intake run (a full disk, a failing device, a refused rename), every
-// working table is afterwards either exactly as it was or completely rebuilt: the run is
+// Whatever stops an intake run (a full disk, a failing device, a refused rename), the
+// working tables are afterwards either all exactly as they were or all rebuilt: the run is
 // made to fail at every write, sync and rename it does, in turn, through the OS seam.
 
 #include <gtest/gtest.h>
@@ -82,21 +82,6 @@ TEST(IntakeFaults, EveryWriteSyncAndRenameFailingInTurnLeavesEachTableOldOrNew) 
   EXPECT_EQ(TdbfTagOrder(exchange / "COUNTSES.DBF", "NSES").size(),
             ReadColumns(exchange.path(), "COUNTSES", {"NSES"}).size());
 
-  // The catalogue may also hold the subjects alone: the activity types extend it as a
-  // copy of its own, so when they fail it stays as the subjects built it.
-  ScratchFolder subjectsOnly;
-  {
-    std::string school = ReadFileBytes(newSchool);
-    school.erase(school.find("<TiposActividad>"),
-                 school.find("</TiposActividad>") + 17 - school.find("<TiposActividad>"));
-    FaultEnv clock;
-    clock.FixClock(kRunMoment);
-    ASSERT_EQ(RunIntake(subjectsOnly.path(), subjectsOnly.Write("materias.xml", school), clock),
-              "Proceso finalizado");
-  }
-  const Snapshot subjectsCatalogue = TableFiles(FolderSnapshot(subjectsOnly.path()), "ASIGNOMT");
-  ASSERT_NE(subjectsCatalogue, TableFiles(newFiles, "ASIGNOMT"));
-
   for (const int error : {ENOSPC, EIO}) {
     for (int failAt = 1; failAt <= calls; ++failAt) {
       SCOPED_TRACE(::testing::Message() << std::strerror(error) << " at call " << failAt);
@@ -111,8 +96,7 @@ TEST(IntakeFaults, EveryWriteSyncAndRenameFailingInTurnLeavesEachTableOldOrNew) 
         const Snapshot files = TableFiles(after, table);
         const bool isNew = files == TableFiles(newFiles, table);
         const bool isOld = files == TableFiles(oldFiles, table);
-        const bool isSubjects = std::string(table) == "ASIGNOMT" && files == subjectsCatalogue;
-        EXPECT_TRUE(isNew || isOld || isSubjects) << table;
+        EXPECT_TRUE(isNew || isOld) << table;
         rebuilt += isNew ? 1 : 0;
         // Our own store opens it: nothing is left held or damaged.
         EXPECT_NO_THROW(ReadColumns(exchange.path(), table, {}));
@@ -123,8 +107,10 @@ TEST(IntakeFaults, EveryWriteSyncAndRenameFailingInTurnLeavesEachTableOldOrNew) 
         // Only a folder sync after every rename may fail without stopping the run.
         EXPECT_EQ(rebuilt, 7);
       } else {
+        // The tables change as one set: all of them or none.
+        EXPECT_EQ(rebuilt, 0);
         EXPECT_NE(message.find(std::strerror(error)), std::string::npos) << message;
-        EXPECT_NE(message.find("Tablas sin cambios: "), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with("No se ha modificado ninguna tabla.")) << message;
       }
     }
   }

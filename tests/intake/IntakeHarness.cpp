@@ -4,6 +4,7 @@
 
 #include "dbase/Table.h"
 #include "intake/IntakeRun.h"
+#include "os/AtomicFile.h"
 #include "os/FileNames.h"
 #include "tests/support/TableRows.h"
 
@@ -97,7 +98,11 @@ bool IntakeHarness::HasTable(std::string_view table) const {
 }
 
 void IntakeHarness::ExpectTablesFree(std::initializer_list<std::string_view> tables) const {
+  for (const auto& [name, bytes] : FolderSnapshot(exchange.path())) {
+    EXPECT_FALSE(files::IsTemporaryName(name)) << name << " was left behind";
+  }
   for (std::string_view name : tables) {
+    if (!HasTable(name)) continue;  // a table that is not there is held by nobody
     Table table{std::string(name)};
     EXPECT_NO_THROW({
       table.Open(exchange.path());
@@ -105,6 +110,15 @@ void IntakeHarness::ExpectTablesFree(std::initializer_list<std::string_view> tab
     }) << name
        << " is still held";
   }
+}
+
+std::string IntakeMessage(const std::filesystem::path& exchange,
+                          const std::filesystem::path& school) {
+  IntakeHarness harness;
+  harness.state.exchange = ExchangeFolder(exchange);
+  harness.shell.dialogAnswers.push_back(school.string());
+  harness.Run();
+  return harness.shell.messages.back();
 }
 
 }  // namespace tto::testing

@@ -58,4 +58,9 @@ class IntakeHarness {
   ScriptedShell shell;
 };
 
+// One intake of SCHOOL into EXCHANGE, as a user picking the file would run it: answers the
+// last message shown.
+std::string IntakeMessage(const std::filesystem::path& exchange,
+                          const std::filesystem::path& school);
+
 }  // namespace tto::testing

@@ -321,13 +321,11 @@ TEST(IntakeRunError, MissingAttributeInTeachersStopsTheRunThere) {
     EXPECT_EQ(harness.shell.closes, 0) << "hosted " << hosted;
     EXPECT_EQ(harness.state.ResultadoTransformacion, 0);
 
-    EXPECT_EQ(harness.Read("ASIGNOMT", kCatalogue),
-              (Columns{{"FIS", "F\xEDsica"}, {"QUI", "Qu\xEDmica"}}));
+    // The subjects' catalogue was built before the teachers failed, but the tables change
+    // as one set: every one is still school A's.
+    EXPECT_TRUE(error.ends_with("\r\nNo se ha modificado ninguna tabla.")) << error;
+    EXPECT_EQ(harness.Read("ASIGNOMT", kCatalogue), kCatalogueA);
     EXPECT_EQ(harness.Read("PROFT", kTeachers), kTeachersA);
-    EXPECT_NE(error.find("\r\nTablas reconstruidas: ASIGNOMT.\r\nTablas sin cambios: PROFT, AULAT, "
-                         "GRUPOST, DIASHORAST, COUNTSES, ASIGT."),
-              std::string::npos)
-        << error;
     EXPECT_EQ(harness.Read("AULAT", kRooms), kRoomsA);
     harness.ExpectTablesFree({"ASIGNOMT", "PROFT", "AULAT"});
 
@@ -347,8 +345,8 @@ TEST(IntakeRunError, FlagKeepsItsValueAfterAnError) {
   EXPECT_EQ(harness.state.ResultadoTransformacion, 1);
 }
 
-// Velmora holding PROFT: the rebuild cannot replace it, the run ends with the store's
-// error, and the catalogue built before stays.
+// Velmora holding PROFT: the run ends with the store's error before any table is
+// rebuilt, and every table stays as it was.
 TEST(IntakeRunError, TableHeldByAnotherProgramEndsTheRun) {
   IntakeHarness harness;
   harness.RunWith(kSchoolA);
@@ -362,10 +360,9 @@ TEST(IntakeRunError, TableHeldByAnotherProgramEndsTheRun) {
     EXPECT_FALSE(harness.shell.waiting);
     velmora.Close();
   }
-  EXPECT_EQ(harness.Read("ASIGNOMT", kCatalogue),
-            (Columns{{"FIS", "F\xEDsica"}, {"QUI", "Qu\xEDmica"}}));
-  EXPECT_EQ(harness.Read("PROFT", kTeachers), kTeachersA);
-  EXPECT_EQ(harness.Read("AULAT", kRooms), kRoomsA);
+  EXPECT_TRUE(harness.shell.messages.back().ends_with("No se ha modificado ninguna tabla."))
+      << harness.shell.messages.back();
+  ExpectTablesOfSchoolA(harness);
 }
 
 TEST(IntakeRunError, MissingExchangeFolderIsNamed) {

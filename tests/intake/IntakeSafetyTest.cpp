@@ -22,32 +22,24 @@ namespace fs = std::filesystem;
 const fs::path kSchoolA = fs::path(TTO_SOURCE_DIR) / "examples" / "centro.xml";
 const fs::path kSchoolB = fs::path(TTO_FIXTURES_DIR) / "school" / "realistic.xml";
 
-std::string RunIntake(const fs::path& exchange, const fs::path& school) {
-  IntakeHarness harness;
-  harness.state.exchange = ExchangeFolder(exchange);
-  harness.shell.dialogAnswers.push_back(school.string());
-  harness.Run();
-  return harness.shell.messages.back();
-}
-
 std::map<std::string, std::string> TablesAfterRunOf(const fs::path& school) {
   ScratchFolder exchange;
-  EXPECT_EQ(RunIntake(exchange.path(), school), "Proceso finalizado");
+  EXPECT_EQ(IntakeMessage(exchange.path(), school), "Proceso finalizado");
   return FolderSnapshot(exchange.path());
 }
 
 TEST(OneRunAtATime, ARunFindingTheFolderTakenTouchesNothing) {
   ScratchFolder exchange;
-  ASSERT_EQ(RunIntake(exchange.path(), kSchoolA), "Proceso finalizado");
+  ASSERT_EQ(IntakeMessage(exchange.path(), kSchoolA), "Proceso finalizado");
   const auto before = FolderSnapshot(exchange.path());
   {
     const files::FolderLock other = LockForRun(exchange.path());  // another window's run
-    const std::string message = RunIntake(exchange.path(), kSchoolB);
+    const std::string message = IntakeMessage(exchange.path(), kSchoolB);
     EXPECT_NE(message.find("Hay otra conversi\xF3n en curso"), std::string::npos) << message;
     EXPECT_NE(message.find(exchange.path().string()), std::string::npos) << message;
   }
   EXPECT_EQ(FolderSnapshot(exchange.path()), before);
-  EXPECT_EQ(RunIntake(exchange.path(), kSchoolB), "Proceso finalizado");
+  EXPECT_EQ(IntakeMessage(exchange.path(), kSchoolB), "Proceso finalizado");
 }
 
 // Two processes started together on one folder: whichever order they take, the folder
@@ -69,7 +61,7 @@ TEST(OneRunAtATime, TwoRunsStartedTogetherLeaveOneSchoolsCompleteTables) {
         ::close(go[1]);
         char start;
         (void)::read(go[0], &start, 1);  // both wait for the same moment
-        std::_Exit(RunIntake(exchange.path(), school) == "Proceso finalizado" ? 0 : 3);
+        std::_Exit(IntakeMessage(exchange.path(), school) == "Proceso finalizado" ? 0 : 3);
       }
       children.push_back(child);
     }
@@ -101,13 +93,13 @@ TEST(Links, ALinkInATablesOrIndexsPlaceIsReplacedNeverWrittenThrough) {
       SCOPED_TRACE(::testing::Message() << name << (dangling ? " dangling" : " to a file"));
       ScratchFolder exchange;
       ScratchFolder outside;
-      ASSERT_EQ(RunIntake(exchange.path(), kSchoolA), "Proceso finalizado");
+      ASSERT_EQ(IntakeMessage(exchange.path(), kSchoolA), "Proceso finalizado");
       const fs::path target = outside / "victima";
       if (!dangling) outside.Write("victima", "no tocar");
       fs::remove(exchange / name);
       fs::create_symlink(target, exchange / name);
 
-      EXPECT_EQ(RunIntake(exchange.path(), kSchoolB), "Proceso finalizado");
+      EXPECT_EQ(IntakeMessage(exchange.path(), kSchoolB), "Proceso finalizado");
       EXPECT_FALSE(fs::is_symlink(exchange / name));
       EXPECT_EQ(FolderSnapshot(exchange.path()), tablesB);
       if (dangling) {
@@ -127,14 +119,14 @@ TEST(ReadOnlyFolder, TheRunSaysWhyAndTouchesNothing) {
   EXPECT_TRUE(PassesAsUnprivilegedUser([&] {
     ScratchFolder files;
     ScratchFolder exchange;
-    ASSERT_EQ(RunIntake(exchange.path(), files.Write("a.xml", schoolA)), "Proceso finalizado");
+    ASSERT_EQ(IntakeMessage(exchange.path(), files.Write("a.xml", schoolA)), "Proceso finalizado");
     const auto before = FolderSnapshot(exchange.path());
     fs::permissions(exchange.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const std::string message = RunIntake(exchange.path(), files.Write("b.xml", schoolB));
+    const std::string message = IntakeMessage(exchange.path(), files.Write("b.xml", schoolB));
     fs::permissions(exchange.path(), fs::perms::owner_all);
     EXPECT_NE(message.find("No se puede crear la tabla ASIGNOMT"), std::string::npos) << message;
     EXPECT_NE(message.find(": Permission denied"), std::string::npos) << message;
-    EXPECT_NE(message.find("\r\nTablas reconstruidas: ninguna."), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with("\r\nNo se ha modificado ninguna tabla.")) << message;
     EXPECT_EQ(FolderSnapshot(exchange.path()), before);
   }));
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "os/Env.h"
@@ -52,6 +53,14 @@ class FaultEnv : public os::Env {
   int counted_ = 0;
   bool failed_ = false;
   std::optional<std::time_t> now_;
+};
+
+// A file system without hard links (FAT, exFAT, many network shares): every link fails.
+struct NoHardLinksEnv : os::Env {
+  int Link(const std::filesystem::path&, const std::filesystem::path&) override {
+    errno = EPERM;
+    return -1;
+  }
 };
 
 }  // namespace tto::testing
