@@ -3,12 +3,13 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "intake/MainList.h"
 
 namespace tto {
 
 namespace {
 
-// The lists the builders take their rows from.
+// The main lists the builders take their rows from.
 constexpr const char* kConvertedLists[] = {
     "/Centro/Materias/Materia",    "/Centro/TiposActividad/TipoActividad",
     "/Centro/Profesores/Profesor", "/Centro/Aulas/Aula",
@@ -29,13 +30,16 @@ void RefuseNothingToConvert(const XmlDocument& document, const std::string& scho
                    ", no Centro: no es un archivo de centro de Ordalis. No se ha modificado "
                    "ninguna tabla.");
   }
+  // A list of one element converts as an empty one does: a file of such lists would empty
+  // every table and still end as a completed run.
   for (const char* list : kConvertedLists) {
-    if (document.SelectNodes(list).Count() > 0) return;
+    if (TakesMainList(document.SelectNodes(list))) return;
   }
   throw RunError("El archivo XML " + file +
-                 " no contiene nada que convertir (ni materias, ni tipos de actividad, ni "
-                 "profesores, ni aulas, ni grupos, ni sesiones). No se ha modificado ninguna "
-                 "tabla.");
+                 " no contiene nada que convertir: sus listas de materias, tipos de actividad, "
+                 "profesores, aulas, grupos y sesiones están vacías o tienen un solo elemento, "
+                 "y una lista se convierte solo cuando tiene al menos dos. No se ha modificado "
+                 "ninguna tabla."_ansi);
 }
 
 }  // namespace tto

@@ -16,7 +16,7 @@ std::string Aula(const std::string& codigo, const std::string& denominacion = "A
 }
 
 std::string RoomBody(const std::vector<std::string>& aulas) {
-  return aulas.empty() ? std::string() : XmlSection("Aulas", aulas);
+  return XmlSection("Aulas", aulas);
 }
 
 struct RoomCase {

@@ -69,18 +69,55 @@ std::filesystem::path IntakeHarness::OfferSchoolFile(std::string_view body,
   return path;
 }
 
+namespace {
+
+// How many elements of the kind the body holds ("<Aula " never counts an Aulas list).
+std::size_t Occurrences(std::string_view body, std::string_view start) {
+  std::size_t count = 0;
+  for (std::size_t at = body.find(start); at != std::string_view::npos;
+       at = body.find(start, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 void IntakeHarness::RunWith(std::string_view body) {
-  // A builder test may give its builder no element at all. The run refuses a school file
-  // with nothing to convert, so such a body gains a lone room: a list of one element is
-  // taken like an empty one, so no table changes, and the builders still run. The refusal
-  // itself is tested through Run.
+  // A builder test may give its builder no element, or one (taken like none). The run
+  // refuses a school file where every list is so, so such a body gains two elements of a
+  // list it does not hold: rooms, or else teachers, or else activity types, which other
+  // tables never refer to. The refusal itself is tested through Run.
+  struct Filler {
+    const char* start;  // of the list, which the body must not hold already
+    const char* list;
+    const char* element;
+    XmlAttributes attributes;  // besides Codigo
+  };
+  const Filler fillers[] = {
+      {"<Aulas", "Aulas", "Aula", {{"Denominacion", "Relleno"}}},
+      {"<Profesores",
+       "Profesores",
+       "Profesor",
+       {{"Nombre", "Ana"}, {"Apellido1", "Gil"}, {"Apellido2", "Sanz"}, {"CodigoDep", ""}}},
+      {"<TiposActividad", "TiposActividad", "TipoActividad", {{"Denominacion", "Relleno"}}}};
   std::string school(body);
   bool converts = false;
   for (const char* element :
        {"<Materia ", "<TipoActividad ", "<Profesor ", "<Aula ", "<Grupo ", "<Sesion "}) {
-    converts = converts || school.find(element) != std::string::npos;
+    converts = converts || Occurrences(school, element) >= 2;
   }
-  if (!converts) school += XmlSection("Aulas", {XmlElement("Aula", {{"Codigo", "SOLA"}})});
+  for (const Filler& filler : fillers) {
+    if (converts || Occurrences(school, filler.start) > 0) continue;
+    std::vector<std::string> elements;
+    for (const char* code : {"ZZ1", "ZZ2"}) {
+      XmlAttributes attributes{{"Codigo", code}};
+      attributes.insert(attributes.end(), filler.attributes.begin(), filler.attributes.end());
+      elements.push_back(XmlElement(filler.element, attributes));
+    }
+    school += XmlSection(filler.list, elements);
+    converts = true;
+  }
   OfferSchoolFile(school);
   Run();
 }

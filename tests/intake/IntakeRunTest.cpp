@@ -259,6 +259,17 @@ TEST(IntakeRun, SchoolFileWithNothingToConvertIsRefusedAndTouchesNoTable) {
   };
   const std::vector<Case> cases = {
       {"NoElements", SchoolFileXml(""), "no contiene nada que convertir"},
+      // One of each: every builder takes a lone element like none, so every table would
+      // be emptied.
+      {"OneOfEachList",
+       SchoolFileXml(
+           XmlSection("Materias", {Materia("MAT", "M")}) +
+           XmlSection("TiposActividad",
+                      {XmlElement("TipoActividad", {{"Codigo", "GUA"}, {"Denominacion", "G"}})}) +
+           XmlSection("Profesores", {Profesor("P1")}) + XmlSection("Aulas", {Aula("A1")}) +
+           XmlSection("Grupos", {XmlElement("Grupo", {{"Codigo", "1A"}})}) +
+           XmlSection("Sesiones", {XmlElement("Sesion", {{"Dia", "L"}})})),
+       "tienen un solo elemento"},
       {"WrongRoot",
        "<?xml version=\"1.0\"?><Escuela><Materias>" + Materia("MAT", "M") + Materia("LEN", "L") +
            "</Materias></Escuela>",
