@@ -18,6 +18,11 @@ namespace {
 // as a 32-bit number of sessions.
 constexpr double kLargestLoad = 1.0e7;
 
+// Ordalis writes its decimals with a comma on every machine, so the school's numbers are
+// read with a comma whatever the user's locale: a point there would stop every intake of
+// a real school at its first load.
+constexpr char kSchoolDecimalSeparator = ',';
+
 [[noreturn]] void LoadOutOfRange(std::string_view hoursText) {
   throw RunError("Las horas '" + std::string(hoursText) +
                  "' están fuera del margen de una carga semanal"_ansi);
@@ -38,7 +43,7 @@ bool DividesWhole(float minutes, int length, float& quotient) {
 
 float TeachingLoad(std::string_view hoursText, const SessionLengths& lengths, LoadFate* fate) {
   const std::string_view text = hoursText == "00,00" ? std::string_view("01,00") : hoursText;
-  const double converted = StrToFloat(text);
+  const double converted = StrToFloat(text, kSchoolDecimalSeparator);
   if (!(std::fabs(converted) <= kLargestLoad)) LoadOutOfRange(hoursText);
   if (fate != nullptr) *fate = LoadFate{converted < 0.0, false};
 

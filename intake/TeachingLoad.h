@@ -13,8 +13,8 @@ struct SessionLengths {
   int third = 0;
 };
 
-// The weekly load of one subject from its hours text ("02,50": two digits, the regional
-// decimal separator, two decimals), worked in single precision as Velmora expects:
+// The weekly load of one subject from its hours text ("02,50": two digits, a decimal
+// comma whatever the locale, two decimals), worked in single precision as Velmora expects:
 // whole hours stand as they are; other loads become minutes and are divided by the first
 // session length that gives a whole number of sessions, or else rounded up to whole hours.
 // A text that does not convert ends the run with the conversion error. fate, when given,

@@ -12,7 +12,7 @@
 #include "intake/Builders.h"
 #include "intake/TeachingLoad.h"
 #include "tests/intake/IntakeHarness.h"
-#include "winrules/RegionalSettings.h"
+#include "tests/support/UserLocale.h"
 #include "xml/XmlDocument.h"
 
 namespace tto::testing {
@@ -96,24 +96,16 @@ TEST(TeachingLoadRule, HoursThatAreNotANumberEndTheRun) {
   }
 }
 
-class RegionalSeparator {
- public:
-  explicit RegionalSeparator(char separator) : saved_(CurrentRegionalSettings()) {
-    RegionalSettings settings = saved_;
-    settings.decimalSeparator = separator;
-    SetCurrentRegionalSettings(settings);
+// The school file writes its decimals with a comma on every machine; a user whose locale
+// writes them with a point (en_US, es_MX) reads the same loads.
+TEST(TeachingLoadRule, HoursAreReadWithACommaWhateverTheUsersLocale) {
+  for (const char* locale : {"es_ES", "en_US", "es_MX"}) {
+    SCOPED_TRACE(locale);
+    const ScopedUserLocale user(locale);
+    EXPECT_EQ(TeachingLoad("02,50", {50, 0, 0}), 3.0f);
+    EXPECT_EQ(TeachingLoad("04,00", {50, 0, 0}), 4.0f);
+    EXPECT_THROW(TeachingLoad("02.50", {50, 0, 0}), RunError);
   }
-  ~RegionalSeparator() { SetCurrentRegionalSettings(saved_); }
-
- private:
-  RegionalSettings saved_;
-};
-
-TEST(TeachingLoadRule, HoursReadWithTheRegionalDecimalSeparator) {
-  RegionalSeparator point('.');
-  EXPECT_EQ(TeachingLoad("02.50", {50, 0, 0}), 3.0f);
-  EXPECT_EQ(TeachingLoad("04.00", {50, 0, 0}), 4.0f);
-  EXPECT_THROW(TeachingLoad("02,50", {50, 0, 0}), RunError);
 }
 
 TEST(SessionPatternRule, OnesUpToThirteenThenTheCountAboveThirteen) {

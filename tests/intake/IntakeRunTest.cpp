@@ -199,34 +199,9 @@ TEST(IntakeRun, TwoRunsWithTheSameFileLeaveTheSameTables) {
   ExpectTablesOfSchoolA(harness);
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // Every builder runs on a complete school file; CURSOST's old files go, and nothing of it
 // is created again.
 TEST(IntakeRun, CompleteSchoolFileLeavesEveryWorkingTable) {
-  // The school file writes hours with a decimal comma, as the Spanish regional settings
-  // (those of a machine without a locale) read them.
-  ScopedEnvironment locale("LC_ALL", "C");
   IntakeHarness harness;
   harness.exchange.Write("CURSOST.DBF", "old");
   harness.exchange.Write("cursost.mdx", "old");

@@ -9,24 +9,10 @@
 #include <optional>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/UserLocale.h"
 
 namespace tto {
 namespace {
-
-// glibc's newlocale keeps a copy of LOCPATH it never frees; that is glibc's, not ours.
-RegionalSettings FromEnvironmentIgnoringGlibcLeak() {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-#endif
-  RegionalSettings settings = RegionalSettings::FromEnvironment();
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_enable();
-#endif
-  return settings;
-}
 
 namespace fs = std::filesystem;
 
@@ -79,34 +65,10 @@ TEST(FormatDateTime, WritesWindowsPatternLetters) {
   }
 }
 
-// Sets environment variables for one scope, restoring them afterwards.
-class ScopedEnvironment {
- public:
-  void Set(const char* name, const std::string& value) {
-    if (!saved_.contains(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
 TEST(RegionalSettings, WithoutARealLocaleTheSpanishDefaultsHold) {
   for (const char* name : {"C", "POSIX", "C.UTF-8", "no_EXISTE.UTF-8"}) {
     SCOPED_TRACE(name);
-    ScopedEnvironment environment;
+    testing::ScopedEnvironment environment;
     environment.Set("LC_ALL", name);
     const RegionalSettings settings = RegionalSettings::FromEnvironment();
     EXPECT_EQ(settings.decimalSeparator, ',');
@@ -134,21 +96,9 @@ TEST(RegionalSettings, ComeFromTheUsersLocale) {
       {"ar_SA", '.', "dd/MM/yyyy", "H:mm:ss"},
       {"ja_JP", '.', "dd/MM/yyyy", "H:mm:ss"},
   };
-  const fs::path locales = fs::path(TTO_BINARY_DIR) / "test-locales";
-  fs::create_directories(locales);
   for (const LocaleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path compiled = locales / (std::string(c.name) + ".UTF-8");
-    const std::string command = "localedef -i " + std::string(c.name) + " -f UTF-8 " +
-                                compiled.string() + " >/dev/null 2>&1";
-    if (!fs::exists(compiled / "LC_TIME") && std::system(command.c_str()) != 0 &&
-        !fs::exists(compiled / "LC_TIME")) {
-      GTEST_SKIP() << "localedef cannot build " << c.name;
-    }
-    ScopedEnvironment environment;
-    environment.Set("LOCPATH", locales.string());
-    environment.Set("LC_ALL", std::string(c.name) + ".UTF-8");
-    const RegionalSettings settings = FromEnvironmentIgnoringGlibcLeak();
+    const RegionalSettings settings = testing::SettingsOfLocale(c.name);
     EXPECT_EQ(settings.decimalSeparator, c.decimalSeparator);
     EXPECT_EQ(settings.shortDateFormat, c.shortDate);
     EXPECT_EQ(settings.longTimeFormat, c.longTime);
