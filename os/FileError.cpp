@@ -1,5 +1,8 @@
 #include "os/FileError.h"
 
+#include <cerrno>
+
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 
 namespace tto::files {
@@ -40,8 +43,49 @@ FileError::FileError(int error, Operation operation, const std::filesystem::path
       operation_(operation),
       path_(path) {}
 
+// The reasons users meet, in their language whatever the machine's locale; any other
+// keeps the system's own text.
 std::string ReasonText(int error) {
-  return Utf8ToAnsi(std::generic_category().message(error));
+  switch (error) {
+    case ENOSPC:
+      return "no queda espacio en el disco";
+    case EDQUOT:
+      return "se ha agotado la cuota de disco del usuario";
+    case EACCES:
+    case EPERM:
+      return "permiso denegado";
+    case EROFS:
+      return "el disco o la carpeta es de solo lectura";
+    case ENOENT:
+      return "no existe";
+    case ENOTDIR:
+      return "una parte de la ruta no es una carpeta";
+    case EISDIR:
+      return "es una carpeta";
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+      return "está en uso"_ansi;
+    case EMLINK:
+      return "tiene demasiados enlaces";
+    case ELOOP:
+      return "hay demasiados enlaces simbólicos en la ruta"_ansi;
+    case ENAMETOOLONG:
+      return "el nombre es demasiado largo";
+    case EIO:
+      return "error de lectura o escritura en el dispositivo";
+    case EFBIG:
+      return "el archivo es demasiado grande";
+    case EEXIST:
+      return "ya existe";
+    case EMFILE:
+    case ENFILE:
+      return "hay demasiados archivos abiertos";
+    case ENOTEMPTY:
+      return "la carpeta no está vacía"_ansi;
+    default:
+      return Utf8ToAnsi(std::generic_category().message(error));
+  }
 }
 
 }  // namespace tto::files

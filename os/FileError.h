@@ -37,7 +37,8 @@ class FileError : public std::system_error {
   std::filesystem::path path_;
 };
 
-// The system's reason for an error number, in program text ("No space left on device").
+// The system's reason for an error number, in program text: in Spanish for the reasons
+// users meet ("no queda espacio en el disco"), else the system's own text.
 std::string ReasonText(int error);
 
 }  // namespace tto::files

@@ -3,11 +3,11 @@
 #include <stdlib.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <system_error>
 
 #include "base/RunError.h"
+#include "os/FileError.h"
 
 namespace tto {
 
@@ -18,7 +18,7 @@ TemporaryFolder::TemporaryFolder() {
   std::string pattern = (base / "transtarvos-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw RunError("No se puede crear una carpeta temporal en " + base.string() + ": " +
-                   std::strerror(errno));
+                   files::ReasonText(errno));
   }
   path_ = pattern;
 }

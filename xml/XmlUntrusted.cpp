@@ -62,23 +62,8 @@ void PrepareLibrary() {
 
 namespace {
 
-[[noreturn]] void FailToRead(const fs::path& path, const char* reason) {
+[[noreturn]] void FailToRead(const fs::path& path, const std::string& reason) {
   throw RunError("No se puede leer el archivo XML '" + PathToAnsi(path) + "': " + reason);
-}
-
-const char* ReasonOf(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return "no existe";
-    case EACCES:
-    case EPERM:
-      return "permiso denegado";
-    case EISDIR:
-      return "es una carpeta";
-    default:
-      return "error de lectura";
-  }
 }
 
 // Replaces the reference nodes in one attribute's value by the plain text they stand for.
@@ -147,7 +132,7 @@ FileReader::FileReader(const fs::path& path) : path_(path) {
   os::Env& env = os::Env::Current();
   // O_NONBLOCK: a named pipe given as the school file must not hang the program.
   fd_ = FileDescriptor(env.Open(path, O_RDONLY | O_NONBLOCK));
-  if (!fd_.IsOpen()) FailToRead(path, ReasonOf(errno));
+  if (!fd_.IsOpen()) FailToRead(path, files::ReasonText(errno));
   struct stat info {};
   if (env.Stat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     FailToRead(path, S_ISDIR(info.st_mode) ? "es una carpeta" : "no es un archivo");
@@ -192,7 +177,7 @@ void FileReader::HashBlock() {
 }
 
 FileReader::Fingerprint FileReader::Finish() {
-  if (error_ != 0) FailToRead(path_, ReasonOf(error_));
+  if (error_ != 0) FailToRead(path_, files::ReasonText(error_));
   if (!block_.empty()) HashBlock();
   return {bytesRead_, hash_};
 }

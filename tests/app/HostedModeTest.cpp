@@ -263,7 +263,7 @@ class HostedModeTest : public QObject {
 
     // The system's text, then the system's reason.
     const std::string expected = "Unable to write to " + (missingFolder / "Velmora.ini").string() +
-                                 ": No such file or directory";
+                                 ": no existe";
     QCOMPARE(fixture.shell.messages, std::vector<std::string>{expected});
     QVERIFY(!form.isVisible());
     QCOMPARE(closed.count(), 1);

@@ -109,7 +109,7 @@ TEST(IntakeFaults, EveryWriteSyncAndRenameFailingInTurnLeavesEachTableOldOrNew) 
       } else {
         // The tables change as one set: all of them or none.
         EXPECT_EQ(rebuilt, 0);
-        EXPECT_NE(message.find(std::strerror(error)), std::string::npos) << message;
+        EXPECT_NE(message.find(InjectedReason(error)), std::string::npos) << message;
         EXPECT_TRUE(message.ends_with("No se ha modificado ninguna tabla.")) << message;
       }
     }

@@ -125,7 +125,7 @@ TEST(ReadOnlyFolder, TheRunSaysWhyAndTouchesNothing) {
     const std::string message = IntakeMessage(exchange.path(), files.Write("b.xml", schoolB));
     fs::permissions(exchange.path(), fs::perms::owner_all);
     EXPECT_NE(message.find("No se puede crear la tabla ASIGNOMT"), std::string::npos) << message;
-    EXPECT_NE(message.find(": Permission denied"), std::string::npos) << message;
+    EXPECT_NE(message.find(": permiso denegado"), std::string::npos) << message;
     EXPECT_TRUE(message.ends_with("\r\nNo se ha modificado ninguna tabla.")) << message;
     EXPECT_EQ(FolderSnapshot(exchange.path()), before);
   }));

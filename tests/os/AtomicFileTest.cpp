@@ -69,8 +69,8 @@ TEST(AtomicFile, FailureThrowsTheGivenTextAndLeavesNothingBehind) {
   ScratchFolder scratch;
   fs::create_directory(scratch / "carpeta");
   const std::pair<fs::path, const char*> cases[] = {
-      {scratch / "carpeta", "Is a directory"},
-      {scratch / "falta" / "x.txt", "No such file or directory"}};
+      {scratch / "carpeta", "es una carpeta"},
+      {scratch / "falta" / "x.txt", "no existe"}};
   for (const auto& [target, reason] : cases) {
     SCOPED_TRACE(target);
     try {
@@ -149,7 +149,7 @@ TEST(AtomicFileWriter, WriteFailingHalfwayIsTheGivenErrorAndLeavesTheTarget) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previousHandler);
   EXPECT_FALSE(reachedCommit) << "the write itself fails, not only the commit";
-  EXPECT_EQ(error, "No se puede guardar '" + file.string() + "': File too large");
+  EXPECT_EQ(error, "No se puede guardar '" + file.string() + "': el archivo es demasiado grande");
   EXPECT_EQ(ReadFileBytes(file), "anterior");
   EXPECT_EQ(EntriesIn(scratch.path()), 1u);
 }

@@ -251,7 +251,7 @@ TEST(FailedSave, EveryWriteSyncAndRenameFailingInTurnLeavesTheEarlierOrTheNewRes
     EXPECT_TRUE(now == earlier || now == later);
     if (harness.shell.messages.back() != messages::kProcesoFinalizado) {
       EXPECT_EQ(now, earlier);
-      EXPECT_NE(harness.shell.messages.back().find("No space left on device"), std::string::npos)
+      EXPECT_NE(harness.shell.messages.back().find("no queda espacio en el disco"), std::string::npos)
           << harness.shell.messages.back();
     }
     EXPECT_EQ(harness.SchoolFolderFiles(),

@@ -55,6 +55,12 @@ class FaultEnv : public os::Env {
   std::optional<std::time_t> now_;
 };
 
+// What the user reads for the errors FaultEnv injects.
+inline const char* InjectedReason(int error) {
+  return error == ENOSPC ? "no queda espacio en el disco"
+                         : "error de lectura o escritura en el dispositivo";  // EIO
+}
+
 // A file system without hard links (FAT, exFAT, many network shares): every link fails.
 struct NoHardLinksEnv : os::Env {
   int Link(const std::filesystem::path&, const std::filesystem::path&) override {

@@ -197,7 +197,8 @@ TEST(IniFile, EveryWriteSyncAndRenameFailingInTurnLeavesTheOldOrTheNewFile) {
       EXPECT_TRUE(now == old || now == updated);
       if (!message.empty()) {
         EXPECT_EQ(now, old);
-        EXPECT_EQ(message, "Unable to write to " + file.string() + ": " + std::strerror(error));
+        EXPECT_EQ(message,
+                  "Unable to write to " + file.string() + ": " + testing::InjectedReason(error));
       }
       EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
     }

@@ -564,8 +564,8 @@ TEST(XmlSave, FailureLeavesTheExistingFileAndNamesThePath) {
   doc.Load(kXmlFixtures / "school-utf8.xml");
   fs::create_directory(scratch / "carpeta.xml");
   const std::pair<fs::path, const char*> targets[] = {
-      {scratch / "carpeta.xml", "Is a directory"},
-      {scratch / "falta" / "out.xml", "No such file or directory"}};
+      {scratch / "carpeta.xml", "es una carpeta"},
+      {scratch / "falta" / "out.xml", "no existe"}};
   for (const auto& [target, reason] : targets) {
     SCOPED_TRACE(target);
     EXPECT_EQ(ErrorOf([&] { doc.Save(target); }),
@@ -582,7 +582,7 @@ TEST(XmlSave, ReadOnlyFolderOrFileIsNotWritten) {
     ScratchFolder scratch;
     const fs::path earlier = scratch.Write("ResultadoTarvos.xml", "anterior");
     fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(ErrorOf([&] { doc.Save(earlier); }).find(": Permission denied"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { doc.Save(earlier); }).find(": permiso denegado"), std::string::npos);
     fs::permissions(scratch.path(), fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(earlier), "anterior");
   }));
