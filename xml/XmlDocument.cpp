@@ -471,12 +471,10 @@ void XmlDocument::operator delete(void* pointer) noexcept {
 void XmlDocument::Load(const std::filesystem::path& path) {
   xml::FileReader reader(path);
   auto tree = std::make_unique<xml::XmlTree>(reader.Size());
-  const bool parsed = xml::ParseUntrustedEvents(reader, *tree) != nullptr;
-  const xml::FileReader::Fingerprint loaded = reader.Finish();
   impl_->loadProblem.clear();
+  const bool parsed = xml::ParseUntrustedEvents(reader, *tree, &impl_->loadProblem) != nullptr;
+  const xml::FileReader::Fingerprint loaded = reader.Finish();
   if (!parsed) {
-    // Why not: the parser's message and line, told again by a plain parse of the file.
-    (void)xml::ParseUntrusted(xml::ReadWholeFile(path), &impl_->loadProblem);
     if (impl_->loadProblem.empty()) impl_->loadProblem = "no es un documento XML válido"_ansi;
     // Not a document: empty, every selection empty, as the Windows component leaves it.
     xml::DocPtr empty(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));

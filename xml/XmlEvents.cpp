@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiLiteral.h"
 #include "xml/AttributeEntities.h"
 
 // The events are libxml2's SAX2 callbacks on the very parser, options and entity rules
@@ -177,14 +178,20 @@ int ReadFromFile(void* context, char* buffer, int length) {
 
 // The parser reads its input as it reads a file, a piece at a time, and lets go of what it
 // has parsed: given the bytes at once it would first copy them whole.
-DocPtr ParseEvents(xmlInputReadCallback read, void* source, ElementSink& sink) {
+DocPtr ParseEvents(xmlInputReadCallback read, void* source, ElementSink& sink,
+                   std::string* problem) {
   PrepareLibrary();
+  auto tell = [&](std::string why) {
+    if (problem != nullptr) *problem = std::move(why);
+    return nullptr;
+  };
   const ParserContextPtr context(xmlNewParserCtxt());
-  if (context == nullptr || context->sax == nullptr) return nullptr;
+  if (context == nullptr || context->sax == nullptr) return tell("no hay memoria suficiente");
   EventParser events(context.get(), sink);
   DocPtr doc(xmlCtxtReadIO(context.get(), read, nullptr, source, nullptr, nullptr, kParseOptions));
   context->_private = nullptr;
-  if (events.failed()) return nullptr;
+  if (events.failed()) return tell("sus entidades se expanden más allá de lo razonable"_ansi);
+  if (doc == nullptr) return tell(ParseProblem(context.get()));
   return doc;
 }
 
@@ -192,11 +199,15 @@ DocPtr ParseEvents(xmlInputReadCallback read, void* source, ElementSink& sink) {
 
 DocPtr ParseUntrustedEvents(std::string_view bytes, ElementSink& sink) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
-  return ParseEvents(ReadPiece, &bytes, sink);
+  return ParseEvents(ReadPiece, &bytes, sink, nullptr);
 }
 
-DocPtr ParseUntrustedEvents(FileReader& file, ElementSink& sink) {
-  return ParseEvents(ReadFromFile, &file, sink);
+DocPtr ParseUntrustedEvents(FileReader& file, ElementSink& sink, std::string* problem) {
+  if (file.Size() == 0) {
+    if (problem != nullptr) *problem = "el archivo está vacío"_ansi;
+    return nullptr;
+  }
+  return ParseEvents(ReadFromFile, &file, sink, problem);
 }
 
 }  // namespace tto::xml

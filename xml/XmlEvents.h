@@ -36,8 +36,10 @@ class ElementSink {
 // and processing instructions outside the root. Null when the bytes are not a document;
 // what the sink received before is then to be thrown away.
 DocPtr ParseUntrustedEvents(std::string_view bytes, ElementSink& sink);
-// The same, reading the file as the parser goes: the file is never in memory whole. A null
-// answer means a document that does not parse only once file.Finish() raised no error.
-DocPtr ParseUntrustedEvents(FileReader& file, ElementSink& sink);
+// The same, reading the file as the parser goes: the file is never in memory whole, and a
+// file that is no document is let go at its first fault, however large. A null answer
+// means a document that does not parse only once file.Finish() raised no error; problem,
+// when given, then receives why, as ParseUntrusted tells it.
+DocPtr ParseUntrustedEvents(FileReader& file, ElementSink& sink, std::string* problem = nullptr);
 
 }  // namespace tto::xml

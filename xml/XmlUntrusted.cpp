@@ -197,6 +197,16 @@ std::string ReadWholeFile(const fs::path& path, FileReader::Fingerprint* fingerp
   return bytes;
 }
 
+std::string ParseProblem(xmlParserCtxt* context) {
+  const xmlError* error = xmlCtxtGetLastError(context);
+  if (error == nullptr || error->message == nullptr) return "no es un documento XML";
+  std::string message = Utf8ToAnsi(error->message);
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return message + " (línea "_ansi + std::to_string(error->line) + ")";
+}
+
 DocPtr ParseUntrusted(std::string_view bytes, std::string* problem) {
   PrepareLibrary();
   auto tell = [&](std::string why) {
@@ -210,15 +220,7 @@ DocPtr ParseUntrusted(std::string_view bytes, std::string* problem) {
   context->sax->startElementNs = StartElementKeepingLine;
   DocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                nullptr, kParseOptions));
-  if (doc == nullptr) {
-    const xmlError* error = xmlCtxtGetLastError(context.get());
-    if (error == nullptr || error->message == nullptr) return tell("no es un documento XML");
-    std::string message = Utf8ToAnsi(error->message);
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-      message.pop_back();
-    }
-    return tell(message + " (línea "_ansi + std::to_string(error->line) + ")");
-  }
+  if (doc == nullptr) return tell(ParseProblem(context.get()));
   if (!ResolveAttributeEntities(doc.get())) {
     return tell("sus entidades se expanden más allá de lo razonable"_ansi);
   }

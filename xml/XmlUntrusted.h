@@ -89,6 +89,9 @@ std::string ReadWholeFile(const std::filesystem::path& path,
 // message and line (program text).
 DocPtr ParseUntrusted(std::string_view bytes, std::string* problem = nullptr);
 
+// Why the parser of the context found no document: its message and line (program text).
+std::string ParseProblem(xmlParserCtxt* context);
+
 // Whether the bytes open with an XML declaration (in any of the encodings a school file
 // may use), so that saving writes one only where the file had one.
 bool StartsWithDeclaration(std::string_view bytes);

@@ -11,6 +11,7 @@
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "os/Env.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/Unprivileged.h"
@@ -156,6 +157,42 @@ TEST(XmlLoad, WhatDoesNotParseLeavesAnEmptyDocument) {
     EXPECT_EQ(doc.SelectNodes("/Centro").Count(), 0u);
     EXPECT_EQ(doc.SelectNodes("/Centro/Materias/Materia").Count(), 0u);
     EXPECT_FALSE(doc.SelectSingleNode("/Centro"));
+  }
+}
+
+// A large file that is no document (a disk image, zeros a crash left) is refused from its
+// first bytes: neither read through nor held in memory to say why.
+TEST(XmlLoad, FileThatIsNoDocumentIsLetGoAtItsFirstFault) {
+  struct CountingEnv : os::Env {
+    ssize_t Read(int fd, void* buffer, std::size_t size, off_t offset) override {
+      const ssize_t got = Env::Read(fd, buffer, size, offset);
+      if (got > 0) bytesRead += static_cast<std::size_t>(got);
+      return got;
+    }
+    std::size_t bytesRead = 0;
+  };
+  constexpr std::uintmax_t kSize = 64u << 20;
+  struct Case {
+    const char* name;
+    std::string start;  // then zeros up to kSize
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"zeros", "", "(l\xEDnea 1)"},
+      {"a good start, then zeros", "<?xml version=\"1.0\"?>\n<Centro>\n", "(l\xEDnea 3)"},
+  };
+  ScratchFolder scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = scratch.Write("grande.xml", c.start);
+    fs::resize_file(file, kSize);
+    CountingEnv counting;
+    os::ScopedEnv scoped(counting);
+    XmlDocument doc;
+    doc.Load(file);
+    EXPECT_FALSE(doc.DocumentElement());
+    EXPECT_NE(doc.LoadProblem().find(c.problem), std::string::npos) << doc.LoadProblem();
+    EXPECT_LT(counting.bytesRead, 1u << 20);
   }
 }
 
@@ -563,9 +600,8 @@ TEST(XmlSave, FailureLeavesTheExistingFileAndNamesThePath) {
   XmlDocument doc;
   doc.Load(kXmlFixtures / "school-utf8.xml");
   fs::create_directory(scratch / "carpeta.xml");
-  const std::pair<fs::path, const char*> targets[] = {
-      {scratch / "carpeta.xml", "es una carpeta"},
-      {scratch / "falta" / "out.xml", "no existe"}};
+  const std::pair<fs::path, const char*> targets[] = {{scratch / "carpeta.xml", "es una carpeta"},
+                                                      {scratch / "falta" / "out.xml", "no existe"}};
   for (const auto& [target, reason] : targets) {
     SCOPED_TRACE(target);
     EXPECT_EQ(ErrorOf([&] { doc.Save(target); }),
