@@ -26,6 +26,7 @@
 #include "core/RunGuard.h"
 #include "intake/IntakeRun.h"
 #include "os/Env.h"
+#include "os/FileError.h"
 #include "os/FileNames.h"
 #include "return/ReturnRun.h"
 #include "winrules/Conversions.h"
@@ -266,7 +267,12 @@ void TMForm::FormClose() {
 }
 
 std::filesystem::path TMForm::ProgramFile(const char* name) const {
-  std::filesystem::path found = FindFileIgnoringCase(programFolder_, name);
+  std::filesystem::path found;
+  try {
+    found = FindFileIgnoringCase(programFolder_, name);
+  } catch (const files::FileError&) {
+    // The folder cannot be read: the file is named as it is spelt, and its use tells why.
+  }
   return found.empty() ? programFolder_ / name : found;
 }
 

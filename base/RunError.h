@@ -11,7 +11,12 @@ namespace tto {
 // Front ends convert it to UTF-8 for display; runs catch it in one place.
 class RunError : public std::runtime_error {
  public:
-  explicit RunError(const std::string& ansiText) : std::runtime_error(ansiText) {}
+  explicit RunError(const std::string& ansiText) : std::runtime_error(Readable(ansiText)) {}
+
+  // The text with every control character but line breaks and tabs shown as '?': a value
+  // quoted from a damaged table or a path may hold a zero byte, which would cut the
+  // message short wherever it is shown, or a terminal's escape sequences.
+  static std::string Readable(std::string text);
 };
 
 }  // namespace tto

@@ -13,6 +13,7 @@
 #include "core/ExchangeFolder.h"
 #include "core/TableDump.h"
 #include "dbase/Table.h"
+#include "os/FileError.h"
 
 namespace tto::cli {
 
@@ -66,6 +67,8 @@ int RunDump(const Invocation& invocation, std::ostream& out, std::ostream& err) 
     return kExitCompleted;
   } catch (const RunError& error) {
     err << ToTerminalText(error.what()) << '\n';
+  } catch (const files::FileError& error) {
+    err << ToTerminalText(files::DescribeFileError(error)) << '\n';
   } catch (const std::exception& error) {
     err << error.what() << '\n';
   }

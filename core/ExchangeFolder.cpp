@@ -35,12 +35,23 @@ std::filesystem::path ExchangeFolder::Resolve() const {
     if (!undecided_.empty()) throw RunError(undecided_);
     return FromLookup(LookUpExchange(std::nullopt, UserFolders::Current()), {}).Resolve();
   }
-  if (files::FolderExists(*folder_)) return *folder_;
+  // "No existe" only where the system says so: a folder that cannot be looked at (no
+  // permission above it, a failing disk) is told as such.
+  const auto IsFolder = [&](const std::filesystem::path& folder) {
+    try {
+      return files::KindOf(folder) == files::PathKind::Folder;
+    } catch (const files::FileError& error) {
+      throw RunError("No se puede consultar la carpeta de intercambio " +
+                     std::string(kWindowsPath) + " (" + PathToAnsi(folder) +
+                     "): " + files::ReasonText(error.code().value()) + WhyThisFolder(*rule_));
+    }
+  };
+  if (IsFolder(*folder_)) return *folder_;
   // A prefix's ZTEMP renamed in another case since it was looked up is still the one.
   if (*rule_ != ExchangeRule::Option && folder_->has_parent_path()) {
     const std::filesystem::path found =
         FindFileIgnoringCase(folder_->parent_path(), folder_->filename().string());
-    if (!found.empty() && files::FolderExists(found)) return found;
+    if (!found.empty() && IsFolder(found)) return found;
   }
   throw RunError("No existe la carpeta de intercambio " + std::string(kWindowsPath) + " (" +
                  PathToAnsi(*folder_) + ")" + WhyThisFolder(*rule_));
@@ -66,6 +77,8 @@ bool ExchangeFolder::HasFile(std::string_view fileName) const {
     return !file.empty() && files::IsRegularFile(file);
   } catch (const RunError&) {
     return false;
+  } catch (const files::FileError&) {
+    return true;  // the folder cannot be read: the run opening the file says why
   }
 }
 

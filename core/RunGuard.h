@@ -7,6 +7,7 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "core/Shell.h"
+#include "os/FileError.h"
 
 namespace tto {
 
@@ -20,6 +21,8 @@ bool RunReportingErrors(Shell& shell, Run&& run) {
     return true;
   } catch (const RunError& error) {
     shell.ShowMessage(error.what(), MessageKind::Warning);
+  } catch (const files::FileError& error) {
+    shell.ShowMessage(files::DescribeFileError(error), MessageKind::Warning);
   } catch (const std::bad_alloc&) {
     shell.ShowMessage("No hay memoria suficiente para terminar el proceso", MessageKind::Warning);
   } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 
 #include "core/Messages.h"
 #include "core/RunSummary.h"
+#include "os/FileError.h"
 #include "os/FileNames.h"
 
 namespace tto {
@@ -31,7 +32,12 @@ void AskForSchoolFile(RunState& state, Shell& shell) {
 }
 
 bool SchoolFileExists(const std::string& path) {
-  return !path.empty() && files::IsRegularFile(path);
+  if (path.empty()) return false;
+  try {
+    return files::KindOf(path) == files::PathKind::RegularFile;
+  } catch (const files::FileError&) {
+    return true;  // it may well be there: reading it tells the person why it cannot be read
+  }
 }
 
 RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message) {

@@ -112,8 +112,12 @@ std::filesystem::path DriveC(const std::filesystem::path& prefix) {
 std::filesystem::path ExchangeOfPrefix(const std::filesystem::path& prefix) {
   const std::filesystem::path driveC = DriveC(prefix);
   if (driveC.empty()) return {};
-  std::filesystem::path found = FindFileIgnoringCase(driveC, "ZTEMP");
-  return !found.empty() && files::FolderExists(found) ? found : std::filesystem::path();
+  try {
+    std::filesystem::path found = FindFileIgnoringCase(driveC, "ZTEMP");
+    return !found.empty() && files::FolderExists(found) ? found : std::filesystem::path();
+  } catch (const files::FileError&) {
+    return {};  // a search: a drive that cannot be read holds no exchange folder
+  }
 }
 
 PrefixSearch FindWinePrefixes(const UserFolders& folders) {

@@ -33,7 +33,7 @@ std::filesystem::path KeptIndexPath(const std::filesystem::path& indexTarget,
 }  // namespace
 
 files::LockedFile Table::Impl::BeginReplacement(const std::filesystem::path& where) {
-  if (!files::FolderExists(where)) {
+  if (files::KindOf(where) != files::PathKind::Folder) {
     throw RunError("No se puede crear la tabla " + name + ": no existe la carpeta " +
                    PathToAnsi(where));
   }

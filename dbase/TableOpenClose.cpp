@@ -43,7 +43,7 @@ void tables::ThrowFileError(const std::string& table, const files::FileError& er
 }
 
 void Table::Impl::Open(const std::filesystem::path& where) {
-  if (!files::FolderExists(where)) {
+  if (files::KindOf(where) != files::PathKind::Folder) {
     throw RunError("No se puede abrir la tabla " + name + ": no existe la carpeta " +
                    PathToAnsi(where));
   }

@@ -43,6 +43,45 @@ FileError::FileError(int error, Operation operation, const std::filesystem::path
       operation_(operation),
       path_(path) {}
 
+namespace {
+
+const char* Verb(Operation operation) {
+  switch (operation) {
+    case Operation::Open:
+      return "abrir";
+    case Operation::Stat:
+      return "consultar";
+    case Operation::Read:
+      return "leer";
+    case Operation::Write:
+      return "escribir";
+    case Operation::Sync:
+      return "guardar en el disco";
+    case Operation::Lock:
+      return "bloquear";
+    case Operation::Truncate:
+      return "recortar";
+    case Operation::Close:
+      return "cerrar";
+    case Operation::Rename:
+      return "renombrar";
+    case Operation::Delete:
+      return "borrar";
+    case Operation::List:
+      return "leer la carpeta";
+    case Operation::MakeFolder:
+      return "crear la carpeta";
+  }
+  return "usar";
+}
+
+}  // namespace
+
+std::string DescribeFileError(const FileError& error) {
+  return std::string("No se puede ") + Verb(error.operation()) + " " + PathToAnsi(error.path()) +
+         ": " + ReasonText(error.code().value());
+}
+
 // The reasons users meet, in their language whatever the machine's locale; any other
 // keeps the system's own text.
 std::string ReasonText(int error) {

@@ -37,6 +37,10 @@ class FileError : public std::system_error {
   std::filesystem::path path_;
 };
 
+// The error as the person reads it: what could not be done, to which path, and why
+// ("No se puede leer la carpeta /x: permiso denegado").
+std::string DescribeFileError(const FileError& error);
+
 // The system's reason for an error number, in program text: in Spanish for the reasons
 // users meet ("no queda espacio en el disco"), else the system's own text.
 std::string ReasonText(int error);

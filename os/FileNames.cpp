@@ -23,6 +23,20 @@ bool FolderExists(const std::filesystem::path& folder) {
   return os::Env::Current().StatPath(folder, &info, true) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool IsAbsence(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
+
+PathKind KindOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (os::Env::Current().StatPath(path, &info, true) != 0) {
+    if (IsAbsence(errno)) return PathKind::Missing;
+    throw FileError(errno, Operation::Stat, path);
+  }
+  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
+  return S_ISREG(info.st_mode) ? PathKind::RegularFile : PathKind::Other;
+}
+
 bool IsRegularFile(const std::filesystem::path& path) {
   struct stat info {};
   return os::Env::Current().StatPath(path, &info, true) == 0 && S_ISREG(info.st_mode);
@@ -60,14 +74,16 @@ std::vector<std::filesystem::path> ListFolder(const std::filesystem::path& folde
 std::vector<std::filesystem::path> FindCaseVariants(const std::filesystem::path& folder,
                                                     std::string_view fileName) {
   const std::string wanted = AnsiFoldCase(fileName);
+  std::error_code error;
+  std::vector<std::filesystem::path> entries = os::Env::Current().List(folder, error);
+  if (error && !IsAbsence(error.value())) throw FileError(error.value(), Operation::List, folder);
   // Each name is converted once; the exact spelling first, the others in name order.
   std::vector<std::pair<bool, std::filesystem::path>> found;
-  for (std::filesystem::path& entry : ListFolder(folder)) {
+  for (std::filesystem::path& entry : entries) {
     const std::string name = Utf8ToAnsi(entry.filename().string());
     if (AnsiFoldCase(name) == wanted) found.emplace_back(name != fileName, std::move(entry));
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(found.begin(), found.end());
   std::vector<std::filesystem::path> paths;
   paths.reserve(found.size());
   for (auto& [inexact, path] : found) paths.push_back(std::move(path));

@@ -14,7 +14,19 @@
 
 namespace tto::files {
 
+// Whether the folder is there, for searches: any failure to look counts as absence.
 bool FolderExists(const std::filesystem::path& folder);
+
+// What a path names (through links), as the system tells it. Missing only where the
+// system says nothing is there; any other failure to look (no permission on a folder
+// above, a failing disk) throws FileError (Stat), so that no message says "no existe"
+// for what may well exist.
+enum class PathKind { Missing, Folder, RegularFile, Other };
+PathKind KindOf(const std::filesystem::path& path);
+
+// Whether the system says nothing is at the path (no such entry, or a part of the path
+// that is not a folder).
+bool IsAbsence(int error);
 // Whether the path names a regular file (through links).
 bool IsRegularFile(const std::filesystem::path& path);
 // What tells two paths to one file apart from two files (device and inode, through
@@ -25,7 +37,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(
 std::optional<std::time_t> ModificationTime(const std::filesystem::path& path);
 
 // Every entry of folder whose name equals fileName ignoring case (program text), the
-// exact spelling first, the others in name order. Empty when the folder is missing.
+// exact spelling first, the others in name order. Empty when the folder is missing; a
+// folder that cannot be listed for another reason throws FileError (List).
 std::vector<std::filesystem::path> FindCaseVariants(const std::filesystem::path& folder,
                                                     std::string_view fileName);
 

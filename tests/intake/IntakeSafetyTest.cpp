@@ -12,6 +12,7 @@
 
 #include "core/ExchangeFolder.h"
 #include "tests/intake/IntakeHarness.h"
+#include "tests/support/FaultEnv.h"
 #include "tests/support/Unprivileged.h"
 
 namespace tto::testing {
@@ -129,6 +130,37 @@ TEST(ReadOnlyFolder, TheRunSaysWhyAndTouchesNothing) {
     EXPECT_TRUE(message.ends_with("\r\nNo se ha modificado ninguna tabla.")) << message;
     EXPECT_EQ(FolderSnapshot(exchange.path()), before);
   }));
+}
+
+// "No existe" only where the system says nothing is there: a folder that cannot be looked
+// at or listed is told as such, with the system's reason.
+TEST(UnreadableFolder, TheMessageSaysWhatTheSystemSaid) {
+  struct Case {
+    const char* name;
+    UnreadablePathEnv::Look look;
+    int error;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"stat, EIO", UnreadablePathEnv::kStat, EIO,
+       "No se puede consultar la carpeta de intercambio"},
+      {"stat, EACCES", UnreadablePathEnv::kStat, EACCES, "permiso denegado"},
+      {"listing, EIO", UnreadablePathEnv::kList, EIO, "No se puede leer la carpeta "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IntakeHarness harness;
+    const fs::path school = harness.files.Write("centro.xml", ReadFileBytes(kSchoolA));
+    UnreadablePathEnv unreadable(harness.exchange.path(), c.look, c.error);
+    std::string message;
+    {
+      os::ScopedEnv scoped(unreadable);
+      message = IntakeMessage(harness.exchange.path(), school);
+    }
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_EQ(message.find("No existe"), std::string::npos) << message;
+    EXPECT_EQ(FolderSnapshot(harness.exchange.path()).size(), 0u);
+  }
 }
 
 }  // namespace

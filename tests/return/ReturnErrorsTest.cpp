@@ -251,7 +251,8 @@ TEST(FailedSave, EveryWriteSyncAndRenameFailingInTurnLeavesTheEarlierOrTheNewRes
     EXPECT_TRUE(now == earlier || now == later);
     if (harness.shell.messages.back() != messages::kProcesoFinalizado) {
       EXPECT_EQ(now, earlier);
-      EXPECT_NE(harness.shell.messages.back().find("no queda espacio en el disco"), std::string::npos)
+      EXPECT_NE(harness.shell.messages.back().find("no queda espacio en el disco"),
+                std::string::npos)
           << harness.shell.messages.back();
     }
     EXPECT_EQ(harness.SchoolFolderFiles(),
@@ -269,6 +270,29 @@ TEST(FailedSave, EveryWriteSyncAndRenameFailingInTurnLeavesTheEarlierOrTheNewRes
   EXPECT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
   EXPECT_FALSE(std::filesystem::is_symlink(harness.ResultPath()));
   EXPECT_EQ(ReadFileBytes(victim), "no tocar");
+}
+
+// An exchange folder that cannot be listed is no missing SOLUC: the message says what the
+// system said, and the earlier result stays.
+TEST(UnreadableFolder, AFolderThatCannotBeListedIsNotAMissingSolution) {
+  ReturnHarness harness;
+  harness.WriteWorkingTables();
+  harness.WriteSoluc({kLesson});
+  harness.schools.Write("ResultadoTarvoscentro.xml", kEarlierResult);
+  harness.OfferSchoolFile(SchoolFileXml());
+  UnreadablePathEnv unreadable(harness.exchange.path(), UnreadablePathEnv::kList, EIO);
+  {
+    os::ScopedEnv scoped(unreadable);
+    harness.Run();
+  }
+  EXPECT_EQ(harness.outcome, RunOutcome::Error);
+  const std::string& message = harness.shell.messages.back();
+  EXPECT_NE(message.find("No se puede leer la carpeta " + harness.exchange.path().string()),
+            std::string::npos)
+      << message;
+  EXPECT_NE(message.find("error de lectura o escritura en el dispositivo"), std::string::npos)
+      << message;
+  EXPECT_EQ(ReadFileBytes(harness.ResultPath()), kEarlierResult);
 }
 
 }  // namespace

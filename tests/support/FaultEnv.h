@@ -4,6 +4,9 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "os/Env.h"
 
@@ -67,6 +70,36 @@ struct NoHardLinksEnv : os::Env {
     errno = EPERM;
     return -1;
   }
+};
+
+// The system, except that looking at one path fails with the chosen errno, as a failing
+// disk or a share that went away answers: its stat (Stat), or its listing (List).
+class UnreadablePathEnv : public os::Env {
+ public:
+  enum Look { kStat, kList };
+  UnreadablePathEnv(std::filesystem::path path, Look look, int error)
+      : path_(std::move(path)), look_(look), error_(error) {}
+
+  int StatPath(const std::filesystem::path& path, struct stat* info, bool followLinks) override {
+    if (look_ == kStat && path == path_) {
+      errno = error_;
+      return -1;
+    }
+    return Env::StatPath(path, info, followLinks);
+  }
+  std::vector<std::filesystem::path> List(const std::filesystem::path& folder,
+                                          std::error_code& error) override {
+    if (look_ == kList && folder == path_) {
+      error = std::error_code(error_, std::generic_category());
+      return {};
+    }
+    return Env::List(folder, error);
+  }
+
+ private:
+  std::filesystem::path path_;
+  Look look_;
+  int error_;
 };
 
 }  // namespace tto::testing
