@@ -102,6 +102,8 @@ void BM_Intake(benchmark::State& benchState) {
   const std::filesystem::path exchange = folder.path() / "ZTEMP";
   std::filesystem::create_directory(exchange);
   WriteSchoolFile(school, groups);
+  // Each intake records itself in the state folder: the bench's own, not the person's.
+  ::setenv("XDG_STATE_HOME", (folder.path() / "state").c_str(), 1);
 
   tto::RunState state;
   state.exchange = tto::ExchangeFolder(exchange);

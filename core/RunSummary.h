@@ -24,12 +24,19 @@ enum class NoteKind {
   LoadRoundedUp,       // no session length divides a load: rounded up to whole hours
   NegativeHours,       // a subject's weekly hours are negative
   NegativeLength,      // a session ends before it starts (negative MINUTOS)
+  IntakeNotRecorded,   // the tables are in place, but the return cannot tell their school
   // Return.
-  SolucNoSlot,           // a SOLUC row whose day and hour match no time slot: left out
-  SolucNoGroup,          // a lesson whose group matches no group: left out
-  SolucNoSubject,        // a row whose subject matches no subject or activity: left out
-  LessonWithoutTeacher,  // written with an empty teacher code
-  LessonWithoutRoom,     // written with an empty room code
+  IntakeRecordUnreadable,  // the last intake's record cannot be read: the school is unchecked
+  OtherSchoolFile,         // the school file is not the one of the last intake (same school)
+  SchoolRenamed,           // the school's name differs from the last intake's (same code)
+  SolucBeforeIntake,       // SOLUC was written before the last intake's tables
+  SolucNotPlaced,          // a SOLUC row whose day or hour is blank or zero: left out
+  SolucNoSlot,             // a SOLUC row whose day and hour match no time slot: left out
+  SolucNoGroup,            // a lesson whose group matches no group: left out
+  SolucNoSubject,          // a row whose subject matches no subject or activity: left out
+  LessonWithoutTeacher,    // written with an empty teacher code
+  LessonWithoutRoom,       // written with an empty room code
+  EmptyResult,             // SOLUC has rows, yet the result file holds no actividad
   // Only `check` finds these: each of them ends an intake.
   MissingAttribute,
   BadNumber,

@@ -26,6 +26,10 @@ UserFolders UserFolders::Current() {
   if (folders.data.empty() && !folders.home.empty()) {
     folders.data = folders.home / ".local" / "share";
   }
+  folders.state = AbsoluteVariable("XDG_STATE_HOME");
+  if (folders.state.empty() && !folders.home.empty()) {
+    folders.state = folders.home / ".local" / "state";
+  }
   return folders;
 }
 

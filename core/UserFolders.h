@@ -11,6 +11,7 @@ struct UserFolders {
   std::filesystem::path home;    // $HOME; empty when unset
   std::filesystem::path config;  // $XDG_CONFIG_HOME when absolute, else ~/.config
   std::filesystem::path data;    // $XDG_DATA_HOME when absolute, else ~/.local/share
+  std::filesystem::path state;   // $XDG_STATE_HOME when absolute, else ~/.local/state
 
   static UserFolders Current();
 

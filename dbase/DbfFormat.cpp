@@ -255,6 +255,15 @@ Layout DecodeLayout(std::span<const std::uint8_t> bytes, std::uint64_t fileSize)
     throw FormatError("la cabecera cuenta " + std::to_string(header.recordCount) +
                       " registros, pero el archivo solo contiene " + std::to_string(complete));
   }
+  // A writer stopped before it counted its last rows in the header (killed, crashed) leaves
+  // whole records past the count; reading only the counted ones would lose the others
+  // without a word. The end-of-file byte and slack shorter than one record are no rows.
+  const std::uint64_t counted = std::uint64_t{header.recordCount} * header.recordLength;
+  if (available > counted + 1 && available - counted - 1 >= header.recordLength) {
+    throw FormatError("la cabecera cuenta " + std::to_string(header.recordCount) +
+                      " registros, pero el archivo contiene " + std::to_string(complete) +
+                      ": parece que el programa que la escribía no terminó de guardarla"_ansi);
+  }
   return layout;
 }
 

@@ -9,7 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "base/RunError.h"
 
 namespace tto {
 
@@ -62,6 +65,16 @@ void RemoveLeftoverTemporaries(const std::filesystem::path& folder);
 // A table component: names one table; Open takes it exclusively, Close releases it.
 // Closing (explicitly or when the object goes away) writes what was posted; a row
 // started with Append or Edit and never posted is dropped.
+// A table whose file contradicts itself (a header that lies, a file cut short): the text
+// names the table, its path and what is wrong; table is the table's name ("SOLUC"), for a
+// run that knows which program should write it again.
+class TableDamaged : public RunError {
+ public:
+  TableDamaged(std::string tableName, const std::string& ansiText)
+      : RunError(ansiText), table(std::move(tableName)) {}
+  std::string table;
+};
+
 class Table {
  public:
   explicit Table(std::string tableName);  // upper case, no extension: "SOLUC"

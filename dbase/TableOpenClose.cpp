@@ -77,7 +77,8 @@ void Table::Impl::Adopt(const std::filesystem::path& where, files::LockedFile op
   } catch (const files::FileError& error) {
     ThrowFileError(name, error);
   } catch (const dbf::FormatError& error) {
-    throw RunError("La tabla " + Named(name, found) + " está dañada: "_ansi + error.what());
+    throw TableDamaged(name,
+                       "La tabla " + Named(name, found) + " está dañada: "_ansi + error.what());
   }
   // Nothing can fail from here on: the table becomes open in one step.
   folder = where;

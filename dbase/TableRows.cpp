@@ -14,7 +14,7 @@ namespace tto {
 using namespace tables;
 
 void Table::Impl::ThrowDamaged(const std::string& what) const {
-  throw RunError("La tabla " + Named(name, path) + " está dañada: "_ansi + what);
+  throw TableDamaged(name, "La tabla " + Named(name, path) + " está dañada: "_ansi + what);
 }
 
 void Table::Impl::LoadCache(std::uint32_t row) const {

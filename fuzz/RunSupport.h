@@ -2,6 +2,7 @@
 
 // One run of either direction as the window starts it, for the run targets.
 
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ inline bool RunCompleted(RunOutcome (*run)(RunState&, Shell&),
                          const std::filesystem::path& schoolFile,
                          const std::filesystem::path& exchange,
                          const std::vector<std::string_view>& tables) {
+  // Intakes record themselves in a state folder of the process, never the fuzzing
+  // person's own.
+  static const Scratch state("state");
+  static const bool isolated = ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1) == 0;
+  (void)isolated;
   FuzzShell shell(schoolFile.string());
   RunOutcome outcome;
   {

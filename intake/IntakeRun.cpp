@@ -9,6 +9,7 @@
 #include "core/RunSteps.h"
 #include "dbase/TableSet.h"
 #include "intake/Builders.h"
+#include "intake/RecordIntake.h"
 #include "intake/SchoolFileCheck.h"
 
 namespace tto {
@@ -57,6 +58,7 @@ RunOutcome BExportarClick(RunState& state, Shell& shell) {
     } catch (const RunError& error) {
       throw RunError(error.what() + std::string(messages::kNingunaTablaCambiada));
     }
+    RecordIntake(state, folder);
   });
   return completed ? EndCompleted(state, shell) : RunOutcome::Error;
 }

@@ -90,6 +90,14 @@ int Env::MakeFolder(const std::filesystem::path& path, mode_t mode) {
   return ::mkdir(path.c_str(), mode);
 }
 
+std::filesystem::path Env::RealPath(const std::filesystem::path& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::filesystem::path answer(resolved);
+  std::free(resolved);
+  return answer;
+}
+
 std::vector<std::filesystem::path> Env::List(const std::filesystem::path& folder,
                                              std::error_code& error) {
   std::vector<std::filesystem::path> entries;

@@ -51,6 +51,9 @@ class Env {
   virtual int Link(const std::filesystem::path& from, const std::filesystem::path& to);
   virtual int Unlink(const std::filesystem::path& path);
   virtual int MakeFolder(const std::filesystem::path& path, mode_t mode);
+  // The absolute path with every link and "." or ".." resolved (realpath); empty when the
+  // path cannot be resolved.
+  virtual std::filesystem::path RealPath(const std::filesystem::path& path);
   // Every entry of the folder; error set when it cannot be listed.
   virtual std::vector<std::filesystem::path> List(const std::filesystem::path& folder,
                                                   std::error_code& error);

@@ -76,10 +76,14 @@ std::int64_t EscribirActividades(RunState& state, ActivityPass pass, XmlStreamWr
     // A task is a row whose subject is its own activity; letter case counts.
     if ((asig == tarea) == lessons) continue;
 
+    // A day or slot blank or zero: Velmora did not place the row in the timetable.
     const int dia = soluc.Integer("DIA");
-    if (dia == 0) continue;  // not placed in the timetable
-    const double hora = soluc.Float("HORA");
-    if (hora == 0.0) continue;
+    const double hora = dia == 0 ? 0.0 : soluc.Float("HORA");
+    if (dia == 0 || hora == 0.0) {
+      NoteRow(state, NoteKind::SolucNotPlaced, row, asig, soluc.Text("CODGRUPO"),
+              "DIA '" + soluc.Text("DIA") + "' HORA '" + soluc.Text("HORA") + "'");
+      continue;
+    }
 
     Actividad actividad;
     actividad.dia = DayLetter(dia);

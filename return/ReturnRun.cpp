@@ -14,6 +14,8 @@
 #include "dbase/Table.h"
 #include "dbase/TableSet.h"
 #include "os/Env.h"
+#include "os/FileNames.h"
+#include "return/LastIntakeCheck.h"
 #include "return/SolutionLookups.h"
 #include "winrules/RegionalSettings.h"
 #include "xml/XmlDocumentFrame.h"
@@ -53,6 +55,33 @@ CentroHeader ReadHeader(const XmlDocumentFrame& school, const std::string& schoo
   header.cursoEscolar = school.RootAttributeText("CursoEscolar");
   header.version = school.RootAttributeText("Version");
   return header;
+}
+
+// Every result file this run writes has a root whose only child is horario; a school file
+// holds the school's subjects, teachers, groups and sessions, and never a horario. So the
+// root's content tells an earlier result picked by mistake, whatever it was renamed to,
+// and a school file is never refused for its name.
+void RefuseResultFile(const XmlDocumentFrame& school, const std::string& schoolFile) {
+  if (school.RootChildrenName() != "horario") return;
+  throw RunError("El archivo " + PathToAnsi(schoolFile) +
+                 " es un archivo de resultado (su elemento Centro solo contiene horario), no "
+                 "el archivo del centro de Ordalis.\r\nElija el archivo del centro desde el "
+                 "que se exportó a Velmora. No se ha escrito el archivo de resultado."_ansi);
+}
+
+// Replacing a result that has activities with one that has none would lose a timetable
+// without a word; SOLUC that gives no activity is far likelier a solution Velmora did not
+// finish saving than an empty timetable. So an earlier result stays, and the person who
+// does want an empty one removes it first. Without an earlier result, the empty one is
+// written and the summary says SOLUC had rows.
+void RefuseEmptyReplacement(const std::filesystem::path& resultFile, std::int64_t solucRows) {
+  if (!files::ModificationTime(resultFile) && !files::IsSymbolicLink(resultFile)) return;
+  throw RunError("SOLUC (" + std::to_string(solucRows) +
+                 " filas) no da ninguna actividad y ya hay un resultado anterior, " +
+                 PathToAnsi(resultFile) +
+                 ", que no se sustituye por uno vacío.\r\nRevise el horario en Velmora y "
+                 "guárdelo de nuevo; si quiere un resultado vacío, borre antes el anterior. No "
+                 "se ha escrito el archivo de resultado."_ansi);
 }
 
 // The run's moment as the regional short date, a blank and the long time. Both halves come
@@ -101,6 +130,8 @@ void WriteResultFile(RunState& state) {
     state.DocXML.reset();
     const XmlDocumentFrame school = XmlDocumentFrame::Read(state.FicheroXML);
     const CentroHeader header = ReadHeader(school, state.FicheroXML);
+    RefuseResultFile(school, state.FicheroXML);
+    CheckAgainstLastIntake(state, exchange, header.codigo, header.nombre);
 
     result.emplace(school, ResultFilePath(state.FicheroXML),
                    "No se puede guardar el archivo XML '%s'");
@@ -116,6 +147,15 @@ void WriteResultFile(RunState& state) {
     SolutionLookups lookups(state);
     activities += EscribirActividades(state, ActivityPass::Lessons, *result, lookups);
     activities += EscribirActividades(state, ActivityPass::Tasks, *result, lookups);
+    if (activities == 0) {
+      const std::int64_t solucRows = state.wwTableSoluc.RecordCount();
+      RefuseEmptyReplacement(ResultFilePath(state.FicheroXML), solucRows);
+      if (solucRows > 0) {
+        state.summary.Note(NoteKind::EmptyResult, [&] {
+          return NoteExample{"SOLUC", 0, 0, {}, {}, std::to_string(solucRows) + " filas"};
+        });
+      }
+    }
 
     soluc.Close();
     grupos.Close();
@@ -142,7 +182,15 @@ RunOutcome BImportarClick(RunState& state, Shell& shell) {
 
   const bool completed = RunReportingErrors(shell, [&] {
     WaitCursor waiting(shell);
-    WriteResultFile(state);
+    try {
+      WriteResultFile(state);
+    } catch (const TableDamaged& damaged) {
+      // Velmora writes SOLUC: only it can write the solution whole again.
+      if (damaged.table != working_tables::Soluc().name) throw;
+      throw RunError(std::string(damaged.what()) +
+                     "\r\nVuelva a guardar la solución en Velmora y repita la importación. No "
+                     "se ha escrito el archivo de resultado."_ansi);
+    }
   });
   return completed ? EndCompleted(state, shell) : RunOutcome::Error;
 }

@@ -18,6 +18,7 @@ class RootCatcher final : public xml::ElementSink {
 
   void StartElement(std::string_view name, long line,
                     std::span<const xml::AttributeEvent> attributes) override {
+    if (depth_ == 1) NoteChild(name);
     if (depth_++ != 0) return;
     frame_.hasRoot = true;
     frame_.rootName = name;
@@ -29,8 +30,23 @@ class RootCatcher final : public xml::ElementSink {
   void EndElement() override { --depth_; }
 
  private:
+  // Keeps the one name every child of the root has had so far; children of two names
+  // leave none.
+  void NoteChild(std::string_view name) {
+    if (mixedChildren_) return;
+    if (!seenChild_) {
+      seenChild_ = true;
+      frame_.rootChildrenName = name;
+    } else if (frame_.rootChildrenName != name) {
+      mixedChildren_ = true;
+      frame_.rootChildrenName.clear();
+    }
+  }
+
   XmlDocumentFrame::Impl& frame_;
   int depth_ = 0;
+  bool seenChild_ = false;
+  bool mixedChildren_ = false;
 };
 
 }  // namespace
@@ -65,6 +81,10 @@ bool XmlDocumentFrame::HasRoot() const {
 
 std::string XmlDocumentFrame::RootName() const {
   return Utf8ToAnsi(impl_->rootName);
+}
+
+std::string XmlDocumentFrame::RootChildrenName() const {
+  return Utf8ToAnsi(impl_->rootChildrenName);
 }
 
 std::string XmlDocumentFrame::RootAttributeText(std::string_view name) const {

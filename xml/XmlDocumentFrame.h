@@ -30,6 +30,9 @@ class XmlDocumentFrame {
   // XmlNode::AttributeText reads it; a root lacking it is the same RunError, naming the
   // element, the attribute and the line.
   std::string RootAttributeText(std::string_view name) const;
+  // The name every child element of the root shares (program text); empty when the root
+  // has no child element, or children of different names.
+  std::string RootChildrenName() const;
 
   // Defined inside the XML document service only (the stream writer reads it).
   struct Impl;

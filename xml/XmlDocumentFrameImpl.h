@@ -21,6 +21,7 @@ struct XmlDocumentFrame::Impl {
   std::string rootName;  // UTF-8, as written
   long rootLine = 0;
   std::vector<std::pair<std::string, std::string>> rootAttributes;  // UTF-8, in order
+  std::string rootChildrenName;                                     // UTF-8; see RootChildrenName
 };
 
 }  // namespace tto

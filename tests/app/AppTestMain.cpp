@@ -3,6 +3,7 @@
 
 #include "app/Translations.h"
 #include "tests/app/AppTest.h"
+#include "tests/support/ProgramState.h"
 
 namespace tto::apptest {
 
@@ -14,6 +15,8 @@ std::vector<RegisteredTest>& Registry() {
 }  // namespace tto::apptest
 
 int main(int argc, char** argv) {
+  // The window's runs record their intakes in a state folder of the test's own.
+  tto::testing::IsolateProgramState();
   // As the program itself starts.
   QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   QApplication app(argc, argv);

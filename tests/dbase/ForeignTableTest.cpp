@@ -271,6 +271,22 @@ INSTANTIATE_TEST_SUITE_P(Lies, DamagedHeader,
                                                     return t.Bytes();
                                                   },
                                                   "cuenta 10 registros"},
+                                           Damage{"RecordCountBelowTheRowsHeld",
+                                                  [] {
+                                                    ForeignTable t = Small();
+                                                    t.recordCount = 0;
+                                                    return t.Bytes();
+                                                  },
+                                                  "cuenta 0 registros, pero el archivo "
+                                                  "contiene 2"},
+                                           Damage{"RecordCountOneShortWithoutEndOfFile",
+                                                  [] {
+                                                    ForeignTable t = Small();
+                                                    t.recordCount = 1;
+                                                    t.endOfFileMarker = false;
+                                                    return t.Bytes() + "C  3";
+                                                  },
+                                                  "no termin\xF3 de guardarla"},
                                            Damage{"HeaderShorterThanItsFields",
                                                   [] {
                                                     ForeignTable t = Small();
@@ -354,6 +370,31 @@ INSTANTIATE_TEST_SUITE_P(Lies, DamagedHeader,
                                                   },
                                                   "no tiene campos"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What may follow the rows a header counts without a lie: the end-of-file byte, or slack
+// shorter than one record (a writer that pads its last block), with or without that byte.
+TEST(HeaderCount, EndOfFileByteAndSlackShorterThanARecordAreNoExtraRows) {
+  const struct {
+    const char* name;
+    bool endOfFile;
+    std::string slack;
+  } cases[] = {{"nothing after the rows", false, ""},
+               {"end-of-file byte", true, ""},
+               {"end-of-file byte and slack", true, std::string(7, '\0')},
+               {"slack without end-of-file byte", false, std::string(7, ' ')}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    ForeignTable t = Small();
+    t.endOfFileMarker = c.endOfFile;
+    folder.Write("SOLUC.DBF", t.Bytes() + c.slack);
+    Table table("SOLUC");
+    OpenTable open(table, folder.path());
+    std::vector<std::string> codes;
+    for (table.First(); !table.Eof(); table.Next()) codes.push_back(table.Text("COD"));
+    EXPECT_EQ(codes, (std::vector<std::string>{"A", "B"}));
+  }
+}
 
 }  // namespace
 }  // namespace tto

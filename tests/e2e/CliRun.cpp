@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "tests/support/ProgramState.h"
+
 namespace tto::testing {
 
 std::string Quoted(const std::string& argument) {
@@ -14,6 +16,7 @@ std::string Quoted(const std::string& argument) {
 }
 
 CommandResult RunCommand(const std::string& command) {
+  IsolateProgramState();
   CommandResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;

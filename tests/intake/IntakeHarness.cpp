@@ -6,6 +6,7 @@
 #include "intake/IntakeRun.h"
 #include "os/AtomicFile.h"
 #include "os/FileNames.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/TableRows.h"
 
 namespace tto::testing {
@@ -59,6 +60,7 @@ std::string SchoolFileXml(std::string_view body) {
 }
 
 IntakeHarness::IntakeHarness() {
+  IsolateProgramState();
   state.exchange = ExchangeFolder(exchange.path());
 }
 

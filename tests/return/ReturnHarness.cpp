@@ -10,6 +10,7 @@
 
 #include "os/FileNames.h"
 #include "return/ReturnRun.h"
+#include "tests/support/ProgramState.h"
 
 namespace tto::testing {
 
@@ -218,6 +219,7 @@ std::string SchoolFileXml(std::string_view body) {
 }
 
 ReturnHarness::ReturnHarness() {
+  IsolateProgramState();
   state.exchange = ExchangeFolder(exchange.path());
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "core/Messages.h"
 #include "intake/IntakeRun.h"
 #include "tests/return/ReturnHarness.h"
@@ -232,7 +233,7 @@ TEST_F(ReturnRun, SecondRunReplacesTheFirstsResultAndKeepsTheSchoolFile) {
   harness.Run();
   ASSERT_EQ(harness.Result()->Activities(), std::vector<std::string>{kLessonLine});
 
-  harness.WriteSoluc({});
+  harness.WriteSoluc({{"GUAR", "GUAR", "2", "1", "", "P2", "AU1"}});
   harness.OfferSame();
   harness.Run();
 
@@ -240,32 +241,35 @@ TEST_F(ReturnRun, SecondRunReplacesTheFirstsResultAndKeepsTheSchoolFile) {
   EXPECT_EQ(harness.state.ResultadoTransformacion, 1);
   const auto second = harness.Result();
   ASSERT_TRUE(second.has_value());
-  EXPECT_TRUE(second->Activities().empty());
+  EXPECT_EQ(second->Activities(),
+            std::vector<std::string>{TaskLine("GUAR", "P2", "", "AULA12", "M", "08:00", "08:55")});
   EXPECT_EQ(harness.SchoolFolderFiles(),
             (std::vector<std::string>{"ResultadoTarvoscentro.xml", "centro.xml"}));
   harness.ExpectNoTableHeld();
 }
 
-TEST_F(ReturnRun, EarlierResultFilePickedAgainGivesAResultOfTheResult) {
+// An earlier result picked again in place of the school file would give a result of the
+// result; it is refused, and the earlier result stays as it was.
+TEST_F(ReturnRun, EarlierResultFilePickedAgainIsRefused) {
   harness.WriteSoluc({kLesson});
   harness.OfferSchoolFile(SchoolFileXml());
   harness.Run();
   ASSERT_TRUE(harness.Result().has_value());
+  const std::string earlier = ReadFileBytes(harness.ResultPath());
 
   harness.shell.dialogAnswers.push_back(harness.ResultPath().string());
   harness.Run();
 
-  EXPECT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
-  const auto again = harness.Result("ResultadoTarvoscentro.xml");
-  ASSERT_TRUE(again.has_value());
-  EXPECT_EQ(again->root.Attribute("Codigo"), "28001234");
-  EXPECT_EQ(again->root.Attribute("Nombre"), "IES Centro");
-  EXPECT_EQ(again->root.Attribute("Version"), "3.1");
-  ASSERT_EQ(again->root.children.size(), 1u) << "the old horario is gone with the old root";
-  EXPECT_EQ(again->Activities(), std::vector<std::string>{kLessonLine});
+  EXPECT_EQ(harness.outcome, RunOutcome::Error);
+  const std::string& error = harness.shell.messages.back();
+  EXPECT_NE(error.find(PathToAnsi(harness.ResultPath()) + " es un archivo de resultado"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("No se ha escrito el archivo de resultado"), std::string::npos) << error;
+  EXPECT_EQ(ReadFileBytes(harness.ResultPath()), earlier);
   EXPECT_EQ(harness.SchoolFolderFiles(),
-            (std::vector<std::string>{"ResultadoTarvosResultadoTarvoscentro.xml",
-                                      "ResultadoTarvoscentro.xml", "centro.xml"}));
+            (std::vector<std::string>{"ResultadoTarvoscentro.xml", "centro.xml"}));
+  harness.ExpectNoTableHeld();
 }
 
 // A school file small enough to follow by hand through intake: subjects MATE01 (COD MA01)

@@ -26,7 +26,8 @@ FakeHome::~FakeHome() = default;
 
 std::string FakeHome::CommandPrefix() const {
   std::string prefix = "env";
-  for (const char* name : {"HOME", "WINEPREFIX", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+  for (const char* name :
+       {"HOME", "WINEPREFIX", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
     if (!variables_.contains(name)) prefix += std::string(" -u ") + name;
   }
   for (const auto& [name, value] : variables_) prefix += " " + name + "=" + Quoted(value);

@@ -1,0 +1,172 @@
+#include "core/IntakeRecord.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/AnsiLiteral.h"
+#include "base/AnsiText.h"
+#include "base/RunError.h"
+#include "core/StateFolder.h"
+#include "os/AtomicFile.h"
+#include "os/FileError.h"
+#include "os/FileNames.h"
+
+namespace tto {
+
+namespace {
+
+constexpr std::string_view kFirstLine = "TransTarvosOrdalis intake 1";
+constexpr std::string_view kFileName = "intake";
+// A record is a few lines; a larger file is no record of ours.
+constexpr std::size_t kFileLimit = 64 * 1024;
+
+std::string Escaped(std::string_view value) {
+  std::string text;
+  text.reserve(value.size());
+  for (const char c : value) {
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::optional<std::string> Unescaped(std::string_view text) {
+  std::string value;
+  value.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      value += text[i];
+      continue;
+    }
+    if (++i == text.size()) return std::nullopt;
+    switch (text[i]) {
+      case '\\':
+        value += '\\';
+        break;
+      case 'n':
+        value += '\n';
+        break;
+      case 'r':
+        value += '\r';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return value;
+}
+
+void AddLine(std::string& text, std::string_view key, std::string_view value) {
+  text += key;
+  text += '=';
+  text += Escaped(value);
+  text += '\n';
+}
+
+IntakeRecordLookup Unreadable(const std::filesystem::path& file, std::string_view why) {
+  return {std::nullopt, PathToAnsi(file) + ": " + std::string(why)};
+}
+
+}  // namespace
+
+std::filesystem::path IntakeRecordFile(const UserFolders& folders,
+                                       const std::filesystem::path& resolvedExchange) {
+  const std::filesystem::path folder = ExchangeStateFolder(folders, resolvedExchange);
+  if (folder.empty()) return {};
+  return folder / kFileName;
+}
+
+void WriteIntakeRecord(const UserFolders& folders, const IntakeRecord& record) {
+  const std::filesystem::path file = IntakeRecordFile(folders, record.exchange);
+  if (file.empty()) {
+    throw RunError("no hay carpeta personal (HOME) ni XDG_STATE_HOME donde guardarlo");
+  }
+  std::string text(kFirstLine);
+  text += '\n';
+  AddLine(text, "Exchange", record.exchange.string());
+  AddLine(text, "SchoolFile", record.schoolFile.string());
+  if (record.codigo) AddLine(text, "Codigo", *record.codigo);
+  AddLine(text, "Nombre", record.nombre);
+  AddLine(text, "Committed", std::to_string(static_cast<std::int64_t>(record.committed)));
+  try {
+    files::MakeFolders(file.parent_path());
+  } catch (const files::FileError& error) {
+    throw RunError("No se puede crear la carpeta " + PathToAnsi(file.parent_path()) + ": " +
+                   files::ReasonText(error.code().value()));
+  }
+  WriteFileAtomically(file, text, "No se puede escribir %s");
+}
+
+IntakeRecordLookup ReadIntakeRecord(const UserFolders& folders,
+                                    const std::filesystem::path& resolvedExchange) {
+  const std::filesystem::path file = IntakeRecordFile(folders, resolvedExchange);
+  if (file.empty() || !files::IsRegularFile(file)) {
+    // A folder or a device in the record's place is a record that cannot be read.
+    if (!file.empty() && files::ModificationTime(file)) {
+      return Unreadable(file, "no es un archivo");
+    }
+    return {};
+  }
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = files::ReadFileRange(file, 0, kFileLimit + 1);
+  } catch (const files::FileError& error) {
+    return Unreadable(file, files::ReasonText(error.code().value()));
+  }
+  if (bytes.size() > kFileLimit) return Unreadable(file, "es demasiado grande");
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+  IntakeRecord record;
+  bool firstLine = true;
+  bool hasExchange = false;
+  bool hasCommitted = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (firstLine) {
+      if (line != kFirstLine) return Unreadable(file, "no es un registro de exportación"_ansi);
+      firstLine = false;
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = line.substr(0, equals);
+    const std::optional<std::string> value = Unescaped(line.substr(equals + 1));
+    if (!value) return Unreadable(file, "tiene un valor mal escrito");
+    if (key == "Exchange") {
+      record.exchange = *value;
+      hasExchange = true;
+    } else if (key == "SchoolFile") {
+      record.schoolFile = *value;
+    } else if (key == "Codigo") {
+      record.codigo = *value;
+    } else if (key == "Nombre") {
+      record.nombre = *value;
+    } else if (key == "Committed") {
+      std::int64_t seconds = 0;
+      const auto [at, ec] = std::from_chars(value->data(), value->data() + value->size(), seconds);
+      if (ec != std::errc() || at != value->data() + value->size()) {
+        return Unreadable(file, "tiene una fecha mal escrita");
+      }
+      record.committed = static_cast<std::time_t>(seconds);
+      hasCommitted = true;
+    }
+  }
+  if (firstLine) return Unreadable(file, "está vacío"_ansi);
+  if (!hasExchange || !hasCommitted) return Unreadable(file, "está incompleto"_ansi);
+  // Another exchange folder whose path shares the key: not this folder's record.
+  if (record.exchange != resolvedExchange) return {};
+  return {std::move(record), {}};
+}
+
+}  // namespace tto

@@ -1,0 +1,16 @@
+#include "tests/support/ProgramState.h"
+
+#include <cstdlib>
+
+#include "tests/support/ScratchFolder.h"
+
+namespace tto::testing {
+
+const std::filesystem::path& IsolateProgramState() {
+  static const ScratchFolder state;
+  static const bool set = ::setenv("XDG_STATE_HOME", state.path().c_str(), 1) == 0;
+  (void)set;
+  return state.path();
+}
+
+}  // namespace tto::testing
