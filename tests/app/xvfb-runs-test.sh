@@ -79,7 +79,10 @@ cp "$school" "$work/cli-ordalis/"
 "$transtarvos" return --exchange "$exchange" "$work/cli-ordalis/$school_name" > "$work/cli-return.txt" ||
   fail "the command line's return failed"
 reference_result="$work/cli-ordalis/ResultadoTarvos$school_name"
-returned=$(at_a_glance "$work/cli-return.txt" "$work/cli-ordalis" "$work/ordalis")
+# The command line's return read a copy of the school file: another file of the school
+# the tables came from, a note the window's return on the file itself does not give.
+returned=$(at_a_glance "$work/cli-return.txt" "$work/cli-ordalis" "$work/ordalis" |
+  grep -v '^  Archivo del centro distinto del de la')
 click_button "$window" Draw3D3
 accept_message "$reminder" "Información"
 pick_file "$school"
