@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/AccessibleRoles.h"
@@ -33,6 +35,19 @@
 #include "winrules/IniFile.h"
 
 namespace tto::app {
+
+namespace {
+
+// The hosted window whose result flag is still to be written when the program ends without
+// closing it: Qt ends the program with exit() when the X server goes away (the display
+// closed, the session ended), and Velmora must not find a stale flag of an earlier call.
+TMForm* flagPending = nullptr;
+
+void WritePendingFlag() {
+  if (flagPending != nullptr) flagPending->WriteResultFlagAtExit();
+}
+
+}  // namespace
 
 namespace {
 
@@ -101,6 +116,7 @@ TMForm::TMForm(Options options)
 }
 
 TMForm::~TMForm() {
+  if (flagPending == this) flagPending = nullptr;
   if (embedding_) {
     // Our native window is a child of the host's Qt window; it goes first, so that
     // releasing the host never takes a window of ours with it.
@@ -238,6 +254,8 @@ void TMForm::EnterHostedMode(const QString& modeWord, std::uint32_t handle) {
     move(0, 0);
   }
   state_.NumParametros = 2;
+  static const bool registered = std::atexit(WritePendingFlag) == 0;
+  if (registered) flagPending = this;
 
   const std::string mode = AnsiLowerCase(Utf8ToAnsi(modeWord.toStdString()));
   if (mode == "importar") {
@@ -258,12 +276,24 @@ void TMForm::closeEvent(QCloseEvent* event) {
 
 void TMForm::FormClose() {
   if (!state_.Hosted()) return;
+  if (flagPending == this) flagPending = nullptr;
   // A settings file that cannot be written is reported; the window still closes, since
   // nothing the person could do here would mend it.
   RunReportingErrors(*shell_, [&] {
     WriteIniInteger(ProgramFile(kSettingsFileName), kSettingsSection, kSettingsKey,
                     state_.ResultadoTransformacion);
   });
+}
+
+void TMForm::WriteResultFlagAtExit() {
+  flagPending = nullptr;
+  // No window can show a message any more: the reason goes to standard error.
+  try {
+    WriteIniInteger(ProgramFile(kSettingsFileName), kSettingsSection, kSettingsKey,
+                    state_.ResultadoTransformacion);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "TransTarvosOrdalis: %s\n", AnsiToUtf8(error.what()).c_str());
+  }
 }
 
 std::filesystem::path TMForm::ProgramFile(const char* name) const {

@@ -65,6 +65,11 @@ class TMForm : public QWidget {
   // The folder of the running executable.
   static std::filesystem::path ExecutableFolder();
 
+  // Hosted: writes the result flag as FormClose does, for a program that ends without the
+  // window closing (the X server gone); a failure is said on standard error. Registered
+  // with atexit while the hosted window lives and has not closed.
+  void WriteResultFlagAtExit();
+
  signals:
   // The window has closed and FormClose has run: the program ends. Inside a foreign host
   // the window is no top-level window for Qt, so closing it alone would not end the program.

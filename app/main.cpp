@@ -7,6 +7,7 @@
 
 #include "app/MainForm.h"
 #include "app/ProgramParameters.h"
+#include "app/TerminationSignals.h"
 #include "app/Translations.h"
 #include "core/Messages.h"
 
@@ -46,6 +47,12 @@ int main(int argc, char** argv) {
   QObject::connect(
       &form, &tto::app::TMForm::Closed, &app, [] { QCoreApplication::exit(0); },
       Qt::QueuedConnection);
+  // Being told to end (kill, Ctrl+C, the terminal closed) closes the window as a close
+  // does, so a hosted window leaves its result flag; then the program ends as the signal
+  // would have ended it.
+  tto::app::TerminationSignals termination;
+  QObject::connect(&termination, &tto::app::TerminationSignals::terminationRequested, &form,
+                   [&form] { form.close(); });
   form.show();
 
   if (!screenshot.isEmpty()) {
@@ -54,5 +61,7 @@ int main(int argc, char** argv) {
       QCoreApplication::exit(saved ? 0 : 1);
     });
   }
-  return app.exec();
+  const int status = app.exec();
+  termination.EndAsTheSignalWould();
+  return status;
 }

@@ -2,6 +2,7 @@
 
 #include "base/AnsiText.h"
 #include "cli/CommandLine.h"
+#include "cli/OutputCheck.h"
 
 namespace tto::cli {
 
@@ -26,7 +27,8 @@ std::optional<std::string> CliShell::PickSchoolFile() {
 void CliShell::ShowMessage(std::string_view ansiText, MessageKind kind) {
   if (kind == MessageKind::Warning) lastWarning_ = ansiText;
   std::ostream& stream = kind == MessageKind::Information ? out_ : err_;
-  stream << ToTerminalText(ansiText) << '\n' << std::flush;
+  stream << ToTerminalText(ansiText) << '\n';
+  Flush(stream);
 }
 
 int ExitStatus(RunOutcome outcome) {

@@ -135,14 +135,19 @@ std::string HelpText() {
          "                  holding ZTEMP among ~/.wine, Bottles, PlayOnLinux, Lutris and\n"
          "                  CrossOver (see 'transtarvos where')\n"
          "  --quiet, -q     print only the run's message, not its summary\n"
-         "  --report FILE   also write the summary as JSON to FILE\n"
+         "  --report FILE   also write the summary as JSON to FILE: a file (replaced whole,\n"
+         "                  through links), a pipe or a device such as /dev/stdout; never\n"
+         "                  the school file, its result file or a table of Velmora's\n"
          "\n"
          "Exit status:\n"
          "  0   the run completed (\"Proceso finalizado\"), the table was printed, or\n"
          "      check found nothing to note\n"
-         "  1   the run ended (or, for check, an intake would end) with an error\n"
+         "  1   the run ended (or, for check, an intake would end) with an error, or the\n"
+         "      table or text printed could not be written\n"
          "  2   the school file, or for return the solution table SOLUC, does not exist\n"
          "  3   check: an intake would complete, with notes\n"
+         "  4   the run completed (or check ran), but its --report or its summary could\n"
+         "      not be written; stderr says why\n"
          "  64  the arguments make no call\n";
 }
 

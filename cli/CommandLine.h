@@ -35,7 +35,10 @@ inline constexpr int kExitCompleted = 0;    // the run completed ("Proceso final
 inline constexpr int kExitRunError = 1;     // the run ended with an error
 inline constexpr int kExitMissingFile = 2;  // the school file (or SOLUC) does not exist
 inline constexpr int kExitNotes = 3;        // check: an intake would complete with notes
-inline constexpr int kExitUsage = 64;       // the arguments make no call
+// The run completed (or check ran) but its --report or its printed summary could not be
+// written (the reason is on stderr).
+inline constexpr int kExitOutputLost = 4;
+inline constexpr int kExitUsage = 64;  // the arguments make no call
 
 // Parses the arguments after the program's name; throws UsageError.
 Invocation ParseCommandLine(const std::vector<std::string>& arguments);

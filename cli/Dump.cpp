@@ -9,6 +9,7 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "cli/CliShell.h"
+#include "cli/OutputCheck.h"
 #include "cli/Where.h"
 #include "core/ExchangeFolder.h"
 #include "core/TableDump.h"
@@ -63,7 +64,8 @@ int RunDump(const Invocation& invocation, std::ostream& out, std::ostream& err) 
     OpenTable open(table, place.folder);
     const std::string text = DumpTable(table);
     open.Close();
-    out << text << std::flush;
+    out << text;
+    Flush(out);
     return kExitCompleted;
   } catch (const RunError& error) {
     err << ToTerminalText(error.what()) << '\n';

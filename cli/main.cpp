@@ -8,12 +8,13 @@
 #include "cli/CommandLine.h"
 #include "cli/Dump.h"
 #include "cli/InstallBridge.h"
+#include "cli/OutputCheck.h"
 #include "cli/Report.h"
+#include "cli/ReportFile.h"
 #include "cli/Where.h"
 #include "core/RunState.h"
 #include "intake/IntakeRun.h"
 #include "intake/SchoolCheck.h"
-#include "os/AtomicFile.h"
 #include "return/ReturnRun.h"
 
 // transtarvos: the command-line front end for administrators and scripts.
@@ -21,19 +22,59 @@
 namespace {
 
 // The summary after the message of a completed run (a check's notes whatever its verdict),
-// unless --quiet; the JSON report when asked for, whatever the outcome.
-void ReportSummary(const tto::cli::Invocation& invocation, const tto::RunSummary& summary,
+// unless --quiet; the JSON report when asked for, whatever the outcome. Answers whether the
+// report, when asked for, was written; when it was not, says why on stderr.
+bool ReportSummary(const tto::cli::Invocation& invocation, const tto::RunSummary& summary,
                    tto::RunOutcome outcome, const std::string& errorText) {
   if (!invocation.quiet && (outcome == tto::RunOutcome::Completed || summary.Run() == "check")) {
-    std::cout << tto::cli::ToTerminalText(tto::SummaryText(summary)) << std::flush;
+    std::cout << tto::cli::ToTerminalText(tto::SummaryText(summary));
+    tto::cli::Flush(std::cout);
   }
-  if (invocation.report) {
-    tto::WriteFileAtomically(*invocation.report, tto::cli::ReportJson(summary, outcome, errorText),
-                             "No se puede escribir el informe %s");
+  if (!invocation.report) return true;
+  const std::optional<std::string> failure =
+      tto::cli::WriteReport(*invocation.report, tto::cli::ReportJson(summary, outcome, errorText));
+  if (failure) std::cerr << tto::cli::ToTerminalText(*failure) << '\n';
+  return !failure;
+}
+
+// The run's own status stands, except that a completed run (or a check that ran) whose
+// report or printed summary was lost says so: a script must not read an old report, or
+// miss the summary, as this run's.
+int FinalStatus(int runStatus, bool reportWritten) {
+  const bool ran = runStatus == tto::cli::kExitCompleted || runStatus == tto::cli::kExitNotes;
+  if (const std::optional<std::string> failure = tto::cli::OutputFailure(std::cout)) {
+    std::cerr << tto::cli::ToTerminalText(*failure) << '\n';
+    return ran ? tto::cli::kExitOutputLost : runStatus;
   }
+  return ran && !reportWritten ? tto::cli::kExitOutputLost : runStatus;
+}
+
+// The exchange folders a report must not land in: the one the run uses, and every other
+// Velmora's that the search saw.
+std::vector<std::filesystem::path> ExchangeFoldersOf(const tto::ExchangeLookup& lookup) {
+  std::vector<std::filesystem::path> folders;
+  if (lookup.folder) folders.push_back(*lookup.folder);
+  if (lookup.search) {
+    for (const tto::ExchangeCandidate& candidate : lookup.search->found) {
+      folders.push_back(candidate.folder);
+    }
+  }
+  return folders;
+}
+
+// Commands whose printout is their product: one that did not reach its file failed.
+int PrintedStatus(int status) {
+  if (const std::optional<std::string> failure = tto::cli::OutputFailure(std::cout)) {
+    std::cerr << tto::cli::ToTerminalText(*failure) << '\n';
+    return tto::cli::kExitRunError;
+  }
+  return status;
 }
 
 int RunCheck(const tto::cli::Invocation& invocation) {
+  // check touches no exchange folder, but its report could still land on a table of one.
+  tto::cli::RefuseReportOverRunFiles(invocation,
+                                     ExchangeFoldersOf(tto::cli::LookUpExchange(invocation)));
   const std::string schoolFile = std::filesystem::absolute(invocation.operand).string();
   const tto::SchoolCheck check = tto::CheckSchoolFile(schoolFile);
   if (check.verdict == tto::RunOutcome::NoFile) {
@@ -41,11 +82,11 @@ int RunCheck(const tto::cli::Invocation& invocation) {
   } else if (check.verdict == tto::RunOutcome::Error) {
     std::cerr << tto::cli::ToTerminalText(check.error) << '\n';
   }
-  ReportSummary(invocation, check.summary, check.verdict, check.error);
+  const bool reported = ReportSummary(invocation, check.summary, check.verdict, check.error);
   if (check.verdict == tto::RunOutcome::Completed && check.summary.HasNotes()) {
-    return tto::cli::kExitNotes;
+    return FinalStatus(tto::cli::kExitNotes, reported);
   }
-  return tto::cli::ExitStatus(check.verdict);
+  return FinalStatus(tto::cli::ExitStatus(check.verdict), reported);
 }
 
 int Run(const tto::cli::Invocation& invocation) {
@@ -53,16 +94,16 @@ int Run(const tto::cli::Invocation& invocation) {
   switch (invocation.command) {
     case Command::Help:
       std::cout << tto::cli::HelpText();
-      return tto::cli::kExitCompleted;
+      return PrintedStatus(tto::cli::kExitCompleted);
     case Command::Version:
       std::cout << "transtarvos " TTO_VERSION "\n";
-      return tto::cli::kExitCompleted;
+      return PrintedStatus(tto::cli::kExitCompleted);
     case Command::Dump:
-      return tto::cli::RunDump(invocation, std::cout, std::cerr);
+      return PrintedStatus(tto::cli::RunDump(invocation, std::cout, std::cerr));
     case Command::Where:
-      return tto::cli::RunWhere(invocation, std::cout, std::cerr);
+      return PrintedStatus(tto::cli::RunWhere(invocation, std::cout, std::cerr));
     case Command::InstallBridge:
-      return tto::cli::RunInstallBridge(invocation.operand, std::cout, std::cerr);
+      return PrintedStatus(tto::cli::RunInstallBridge(invocation.operand, std::cout, std::cerr));
     case Command::Check:
       return RunCheck(invocation);
     case Command::Intake:
@@ -72,6 +113,7 @@ int Run(const tto::cli::Invocation& invocation) {
 
   tto::RunState state;
   const tto::ExchangeLookup lookup = tto::cli::LookUpExchange(invocation);
+  tto::cli::RefuseReportOverRunFiles(invocation, ExchangeFoldersOf(lookup));
   if (!lookup.folder && lookup.search && lookup.search->found.size() > 1) {
     // Several Velmoras: which one's tables are meant is for the person to say.
     const std::string text = tto::UndecidedText(lookup, tto::cli::kHowToChooseExchange);
@@ -87,9 +129,10 @@ int Run(const tto::cli::Invocation& invocation) {
   const tto::RunOutcome outcome = invocation.command == Command::Intake
                                       ? tto::BExportarClick(state, shell)
                                       : tto::BImportarClick(state, shell);
-  ReportSummary(invocation, state.summary, outcome,
-                outcome == tto::RunOutcome::Error ? shell.LastWarning() : std::string());
-  return tto::cli::ExitStatus(outcome);
+  const bool reported =
+      ReportSummary(invocation, state.summary, outcome,
+                    outcome == tto::RunOutcome::Error ? shell.LastWarning() : std::string());
+  return FinalStatus(tto::cli::ExitStatus(outcome), reported);
 }
 
 }  // namespace

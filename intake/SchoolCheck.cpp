@@ -1,9 +1,12 @@
 #include "intake/SchoolCheck.h"
 
+#include <cerrno>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
 
+#include "base/AnsiLiteral.h"
+#include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "core/RunGuard.h"
 #include "core/RunState.h"
@@ -14,6 +17,7 @@
 #include "intake/SchoolFileCheck.h"
 #include "intake/TeachingLoad.h"
 #include "intake/TextPiece.h"
+#include "os/ForwardingEnv.h"
 #include "os/TemporaryFolder.h"
 #include "winrules/Conversions.h"
 
@@ -118,6 +122,50 @@ class ProblemPass {
   const XmlDocument& document_;
 };
 
+// Sees whether any call of the check ran out of room. The check writes only its scratch
+// tables, under the system's temporary folder: a full temporary folder says nothing of the
+// exchange folder, where the intake would write.
+class SpaceWatch : public os::ForwardingEnv {
+ public:
+  bool RanOutOfSpace() const { return ranOut_; }
+
+  int Open(const std::filesystem::path& path, int flags, mode_t mode) override {
+    return Watched(ForwardingEnv::Open(path, flags, mode));
+  }
+  ssize_t Write(int fd, const void* buffer, std::size_t size, off_t offset) override {
+    return Watched(ForwardingEnv::Write(fd, buffer, size, offset));
+  }
+  int Sync(int fd) override { return Watched(ForwardingEnv::Sync(fd)); }
+  int Truncate(int fd, off_t size) override { return Watched(ForwardingEnv::Truncate(fd, size)); }
+  int Close(int fd) override { return Watched(ForwardingEnv::Close(fd)); }
+  int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return Watched(ForwardingEnv::Rename(from, to));
+  }
+  int Link(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return Watched(ForwardingEnv::Link(from, to));
+  }
+  int MakeFolder(const std::filesystem::path& path, mode_t mode) override {
+    return Watched(ForwardingEnv::MakeFolder(path, mode));
+  }
+
+ private:
+  template <typename Result>
+  Result Watched(Result result) {
+    if (result < 0 && (errno == ENOSPC || errno == EDQUOT)) ranOut_ = true;
+    return result;
+  }
+
+  bool ranOut_ = false;
+};
+
+std::string NoSpaceText() {
+  return "No se ha podido hacer la comprobación: no queda espacio en la carpeta temporal "_ansi +
+         PathToAnsi(TemporaryFolder::Base()) +
+         " para sus tablas de prueba. Esto no dice nada de la importación, que escribe en la "
+         "carpeta de intercambio. Libere espacio en ella, o indique otra carpeta temporal con "
+         "la variable TMPDIR."_ansi;
+}
+
 }  // namespace
 
 SchoolCheck CheckSchoolFile(const std::string& schoolFile) {
@@ -127,6 +175,8 @@ SchoolCheck CheckSchoolFile(const std::string& schoolFile) {
     check.verdict = RunOutcome::NoFile;
     return check;
   }
+  SpaceWatch space;
+  const os::ScopedEnv watching(space);
   try {
     TemporaryFolder scratch;
     RunState state;
@@ -149,6 +199,11 @@ SchoolCheck CheckSchoolFile(const std::string& schoolFile) {
   } catch (const RunError& error) {
     check.verdict = RunOutcome::Error;
     check.error = error.what();
+  }
+  if (space.RanOutOfSpace()) {
+    // The check could not run to its end: its verdict would be about the temporary folder.
+    check.verdict = RunOutcome::Error;
+    check.error = NoSpaceText();
   }
   return check;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace tto::os {
 
@@ -56,6 +57,20 @@ int Env::StatPath(const std::filesystem::path& path, struct stat* info, bool fol
 
 int Env::Access(const std::filesystem::path& path, int mode) {
   return ::access(path.c_str(), mode);
+}
+
+int Env::ReadLink(const std::filesystem::path& path, std::filesystem::path& target) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length < 0) return -1;
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      target = text;
+      return 0;
+    }
+    text.resize(text.size() * 2);  // perhaps cut short: read again with more room
+  }
 }
 
 int Env::Lock(int fd, int command, struct flock* lock) {

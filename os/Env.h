@@ -41,6 +41,8 @@ class Env {
   // lstat when followLinks is false.
   virtual int StatPath(const std::filesystem::path& path, struct stat* info, bool followLinks);
   virtual int Access(const std::filesystem::path& path, int mode);
+  // readlink: what the symbolic link at path names, into target.
+  virtual int ReadLink(const std::filesystem::path& path, std::filesystem::path& target);
   // fcntl with a record lock command (F_OFD_SETLK, F_OFD_GETLK).
   virtual int Lock(int fd, int command, struct flock* lock);
   // flock(2), the lock a whole folder can take.

@@ -16,10 +16,13 @@
 #include "os/FileDescriptor.h"
 #include "os/FileError.h"
 #include "os/FileIo.h"
+#include "os/OutputFile.h"
+#include "winrules/IniEncoding.h"
 
 // Velmora reads its settings file with the Windows profile functions, so we write it by
 // their rules, and touch nothing but the one value: comments, blank lines, spacing,
-// other sections and the file's own line endings stay byte for byte.
+// other sections, the file's own line endings and its encoding (IniEncoding.h) stay byte
+// for byte.
 
 namespace tto {
 namespace {
@@ -132,8 +135,7 @@ std::string WithValue(const std::string& text, std::string_view section, std::st
   for (std::size_t at = 0; at < text.size();) {
     const Line line = LineAt(text, at);
     at = line.end;
-    std::string_view content = LineText(text, line);
-    if (line.begin == 0 && content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+    const std::string_view content = LineText(text, line);
     const std::string_view trimmed = Trim(content);
     if (trimmed.starts_with('[')) {
       if (inSection) break;  // the section ended without the key
@@ -182,13 +184,16 @@ std::string WithValue(const std::string& text, std::string_view section, std::st
 
 void WriteIniString(const fs::path& file, std::string_view section, std::string_view key,
                     std::string_view value) {
-  const std::string text = ReadExisting(file);
-  const std::string cleanSection = OneLine(section);
-  const std::string cleanKey = OneLine(key);
-  const std::string cleanValue = OneLine(value);
-  const std::string updated =
-      WithValue(text, cleanSection, cleanKey, cleanKey + "=" + cleanValue, cleanValue);
-  WriteFileAtomically(file, updated, kWriteError);
+  // A link in the file's place is followed, as Windows follows it: the file it names is
+  // the settings file, and the link stays.
+  const std::optional<fs::path> target = FollowLinks(file);
+  if (!target) Fail(file, errno);
+  IniText ini = DecodeIni(ReadExisting(*target));
+  const std::string cleanSection = ToIniText(OneLine(section), ini.encoding);
+  const std::string cleanKey = ToIniText(OneLine(key), ini.encoding);
+  const std::string cleanValue = ToIniText(OneLine(value), ini.encoding);
+  ini.text = WithValue(ini.text, cleanSection, cleanKey, cleanKey + "=" + cleanValue, cleanValue);
+  WriteFileAtomically(*target, EncodeIni(ini), kWriteError);
 }
 
 void WriteIniInteger(const fs::path& file, std::string_view section, std::string_view key,

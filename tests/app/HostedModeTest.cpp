@@ -1,10 +1,13 @@
 // Start-up parameters and the result flag: which parameters select hosted mode, what a
 // bad handle does, and what Velmora.ini holds after the window closes.
+#include <signal.h>
+
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/ProgramParameters.h"
+#include "app/TerminationSignals.h"
 #include "core/ExchangeFolder.h"
 #include "core/Messages.h"
 #include "tests/app/AppTest.h"
@@ -162,6 +165,32 @@ class HostedModeTest : public QObject {
     form.State().ResultadoTransformacion = -1;
     form.close();
     QCOMPARE(testing::ReadFileBytes(fixture.Ini()), after);
+  }
+
+  // Being told to end closes the hosted window as a close does: the flag of this call is
+  // written over an earlier call's, whichever of the signals came.
+  void aSignalToEndClosesTheWindowAndWritesTheFlag_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGQUIT") << SIGQUIT;
+  }
+
+  void aSignalToEndClosesTheWindowAndWritesTheFlag() {
+    QFETCH(int, signal);
+    FormFixture fixture(QStringList{"exportar", "0"});
+    fixture.folder.Write("Velmora.ini", "[Transformadores]\r\nTransformado=1\r\n");
+    app::TMForm& form = *fixture.form;
+    app::TerminationSignals termination;
+    connect(&termination, &app::TerminationSignals::terminationRequested, &form,
+            [&form] { form.close(); });
+    QSignalSpy closed(&form, &app::TMForm::Closed);
+    form.show();
+    ::raise(signal);
+    QTRY_COMPARE(closed.count(), 1);
+    QCOMPARE(termination.Received(), signal);
+    QCOMPARE(testing::ReadFileBytes(fixture.Ini()), "[Transformadores]\r\nTransformado=0\r\n");
   }
 
   void standAloneNeverTouchesVelmoraIni() {

@@ -97,4 +97,37 @@ for handle in 0 7FFFFFF0; do
   expect_end 0 0
   echo "   closed with Salir; Velmora.ini: Transformado=0"
 done
+# ends_by SIGNAL FLAG: the program ends by SIGNAL (its status 128 + the number) and wrote FLAG
+# over the 1 an earlier call left.
+ends_by() {
+  wait_for "$patience" program_ended || fail "the program did not end after SIG$1"
+  local status=0
+  wait "$program_pid" || status=$?
+  [ "$status" = $((128 + $(kill -l "$1"))) ] || fail "exit status $status after SIG$1"
+  grep -q $'^Transformado='"$2"$'\r$' "$ini" || fail "Velmora.ini holds: $(cat -A "$ini")"
+}
+
+for signal in TERM INT HUP QUIT; do
+  echo "5. hosted, told to end with SIG$signal: the window closes as a close does"
+  # A background command of a script starts with SIGINT and SIGQUIT ignored; Velmora's
+  # programs start with every signal's own action.
+  rm -f "$ini"
+  env --default-signal "$work/TransTarvosOrdalis" exportar 0 &
+  program_pid=$!
+  pids+=("$program_pid")
+  wait_for 20 child_id root "$caption" || fail "no window"
+  printf '[Transformadores]\r\nTransformado=1\r\n' > "$ini"
+  kill -s "$signal" "$program_pid"
+  ends_by "$signal" 0
+  echo "   ended by SIG$signal; Velmora.ini: Transformado=0"
+done
+
+echo "6. hosted, and the X server drops the program: the flag is written all the same"
+start_program exportar 0
+wait_for 20 child_id root "$caption" || fail "no window"
+printf '[Transformadores]\r\nTransformado=1\r\n' > "$ini"
+xkill -id "$(child_id root "$caption")" > /dev/null
+wait_for "$patience" program_ended || fail "the program did not end when its connection broke"
+grep -q $'^Transformado=0\r$' "$ini" || fail "Velmora.ini holds: $(cat -A "$ini")"
+echo "   connection broken; Velmora.ini: Transformado=0"
 echo "All display checks passed."

@@ -1,13 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "core/ExchangeMemory.h"
 #include "dbase/Table.h"
+#include "os/FileError.h"
 #include "tests/support/FakeHome.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -26,22 +35,24 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
-// Runs transtarvos with the arguments in folder `where`, capturing both streams; the
-// environment prefix (env ...) sets its variables.
+// Runs transtarvos with the arguments in folder `where`, capturing both streams (standard
+// output goes to outputTo instead when one is given); the environment prefix (env ...) sets
+// its variables.
 CliResult RunCli(const std::vector<std::string>& arguments,
                  const std::filesystem::path& where = std::filesystem::current_path(),
-                 const std::string& environment = "") {
+                 const std::string& environment = "", const std::string& outputTo = "") {
   ScratchFolder streams;
   const std::filesystem::path out = streams / "out";
   const std::filesystem::path err = streams / "err";
   std::string command =
       "cd " + Quoted(where.string()) + " && " + environment + " " + Quoted(TTO_TRANSTARVOS);
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " > " + Quoted(out.string()) + " 2> " + Quoted(err.string());
+  command +=
+      " > " + Quoted(outputTo.empty() ? out.string() : outputTo) + " 2> " + Quoted(err.string());
   const int raw = std::system(command.c_str());
   CliResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = ReadFileBytes(out);
+  if (outputTo.empty()) result.out = ReadFileBytes(out);
   result.err = ReadFileBytes(err);
   return result;
 }
@@ -245,6 +256,183 @@ TEST(CliTest, SummaryReportAndCheckAgreeWithTheIntake) {
   EXPECT_EQ(failed.err.rfind(broken.err.substr(0, broken.err.size() - 1), 0), 0u)
       << failed.err << broken.err;
   EXPECT_NE(ReadFileBytes(report).find("\"outcome\": \"error\""), std::string::npos);
+}
+
+std::string RealisticSchool() {
+  return std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml";
+}
+
+// The system's reason for an error number, as the terminal shows it.
+std::string Reason(int error) {
+  return AnsiToUtf8(files::ReasonText(error));
+}
+
+// --report writes where it points and replaces nothing but a regular file: the standard
+// output it already prints to, a pipe another program reads, a device, a file at the end of
+// links (the links kept).
+TEST(CliReport, GoesWhereItPointsAndReplacesOnlyARegularFile) {
+  namespace fs = std::filesystem;
+  ScratchFolder exchange;
+  ScratchFolder work;
+  const std::string school = RealisticSchool();
+  auto intake = [&](const fs::path& report) {
+    return RunCli({"intake", "--quiet", "--exchange", exchange.path().string(), "--report",
+                   report.string(), school});
+  };
+  const std::string jsonStart = "{\n  \"run\": \"intake\",\n  \"outcome\": \"completed\"";
+
+  // As /dev/stdout is: a link to the process's own standard output.
+  fs::create_symlink("/proc/self/fd/1", work / "salida");
+  const CliResult toStdout = intake(work / "salida");
+  EXPECT_EQ(toStdout.err, "");
+  EXPECT_EQ(toStdout.status, 0);
+  EXPECT_EQ(toStdout.out.rfind("Proceso finalizado\n" + jsonStart, 0), 0u) << toStdout.out;
+  EXPECT_TRUE(fs::is_symlink(work / "salida"));
+
+  // A device, through a link of ours: written to, the link kept.
+  fs::create_symlink("/dev/null", work / "nada");
+  const CliResult toNull = intake(work / "nada");
+  EXPECT_EQ(toNull.err, "");
+  EXPECT_EQ(toNull.status, 0);
+  EXPECT_EQ(fs::read_symlink(work / "nada"), "/dev/null");
+
+  // A named pipe: another program reads the report as it comes.
+  const fs::path pipe = work / "tuberia";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    piped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  const CliResult toPipe = intake(pipe);
+  // A run that never opened the pipe must not leave the reader waiting for ever.
+  const int release = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  if (release >= 0) ::close(release);
+  reader.join();
+  EXPECT_EQ(toPipe.err, "");
+  EXPECT_EQ(toPipe.status, 0);
+  EXPECT_EQ(piped.rfind(jsonStart, 0), 0u) << piped;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+
+  // A chain of links to a file, relative ones too: the file gets the report.
+  fs::create_directory(work / "informes");
+  work.Write("informes/ultimo.json", "viejo");
+  fs::create_symlink("informes/ultimo.json", work / "enlace1");
+  fs::create_symlink(work / "enlace1", work / "enlace2");
+  const CliResult throughLinks = intake(work / "enlace2");
+  EXPECT_EQ(throughLinks.status, 0) << throughLinks.err;
+  EXPECT_EQ(ReadFileBytes(work / "informes/ultimo.json").rfind(jsonStart, 0), 0u);
+  EXPECT_EQ(fs::read_symlink(work / "enlace1"), "informes/ultimo.json");
+  EXPECT_TRUE(fs::is_symlink(work / "enlace2"));
+
+  // A link to a file not there yet: the file is made where the link points, as the
+  // shell's ">" makes it.
+  fs::create_symlink("informes/nuevo.json", work / "pendiente");
+  const CliResult dangling = intake(work / "pendiente");
+  EXPECT_EQ(dangling.status, 0) << dangling.err;
+  EXPECT_TRUE(fs::is_symlink(work / "pendiente"));
+  EXPECT_EQ(ReadFileBytes(work / "informes/nuevo.json").rfind(jsonStart, 0), 0u);
+}
+
+// A report that cannot be written does not hide that the run completed: its message stands,
+// the report's failure is said on stderr, and the status is 4, not a run error.
+TEST(CliReport, ThatCannotBeWrittenLeavesTheCompletedRunItsMessageAndExits4) {
+  ScratchFolder exchange;
+  ScratchFolder work;
+  struct Case {
+    std::string report;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/dev/full", Reason(ENOSPC)},
+      {work.path().string(), Reason(EISDIR)},
+      {(work / "sin-carpeta" / "r.json").string(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    const CliResult result = RunCli({"intake", "--quiet", "--exchange", exchange.path().string(),
+                                     "--report", c.report, RealisticSchool()});
+    EXPECT_EQ(result.out, "Proceso finalizado\n");
+    EXPECT_EQ(result.err.rfind("No se puede escribir el informe ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_EQ(result.status, 4);
+  }
+  EXPECT_TRUE(std::filesystem::exists(exchange / "ASIGT.DBF"));
+
+  // A run that ended with an error keeps its own status.
+  const CliResult failed = RunCli({"intake", "--quiet", "--exchange", (work / "no").string(),
+                                   "--report", "/dev/full", RealisticSchool()});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("No se puede escribir el informe /dev/full"), std::string::npos)
+      << failed.err;
+}
+
+// A report over one of the run's own files would destroy it: refused before the run, as
+// a usage error, whatever the case of the name or the links on the way.
+TEST(CliReport, OverATableTheSchoolOrTheResultFileIsAUsageError) {
+  namespace fs = std::filesystem;
+  ScratchFolder exchange;
+  ScratchFolder work;
+  const fs::path school = work.Write("centro.xml", ReadFileBytes(RealisticSchool()));
+  ASSERT_EQ(
+      RunCli({"intake", "--quiet", "--exchange", exchange.path().string(), school.string()}).status,
+      0);
+  const auto tables = FolderSnapshot(exchange.path());
+  fs::create_symlink(exchange / "PROFT.DBF", work / "enlace.dbf");
+  work.Write("ResultadoTarvoscentro.xml", "<resultado/>");
+
+  struct Case {
+    const char* run;
+    fs::path report;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"return", exchange / "PROFT.DBF", "PROFT.DBF, a file of Velmora's tables"},
+      {"intake", exchange / "asigt.dbf", "asigt.dbf, a file of Velmora's tables"},
+      {"intake", exchange / "ASIGT.MDX", "ASIGT.MDX, a file of Velmora's tables"},
+      {"return", exchange / "SOLUC.DBF", "SOLUC.DBF, a file of Velmora's tables"},
+      {"return", work / "enlace.dbf", "PROFT.DBF, a file of Velmora's tables"},
+      {"intake", school, "the school file"},
+      {"check", school, "the school file"},
+      {"return", work / "ResultadoTarvoscentro.xml", "the result file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report.string());
+    std::vector<std::string> arguments = {c.run, "--report", c.report.string(), "centro.xml"};
+    if (std::string(c.run) != "check") {
+      arguments.insert(arguments.begin() + 1, {"--exchange", exchange.path().string()});
+    }
+    const CliResult result = RunCli(arguments, work.path());
+    EXPECT_EQ(result.status, 64);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("transtarvos: --report would overwrite ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.names), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(FolderSnapshot(exchange.path()) == tables);
+  EXPECT_EQ(ReadFileBytes(school), ReadFileBytes(RealisticSchool()));
+  EXPECT_EQ(ReadFileBytes(work / "ResultadoTarvoscentro.xml"), "<resultado/>");
+}
+
+// Output that does not reach standard output (a full disk) is no success: a printout
+// command fails with 1, a completed run says that its summary was lost with 4.
+TEST(CliTest, StandardOutputThatCannotBeWrittenIsAFailureSaidOnStandardError) {
+  ScratchFolder exchange;
+  WriteTeachers(exchange.path());
+  const std::string message =
+      "No se puede escribir la salida est\xC3\xA1ndar: " + Reason(ENOSPC) + "\n";
+  const CliResult dump =
+      RunCli({"dump", "--exchange", exchange.path().string(), "PROFT"}, {}, "", "/dev/full");
+  EXPECT_EQ(dump.status, 1);
+  EXPECT_EQ(dump.err, message);
+  const CliResult help = RunCli({"--help"}, {}, "", "/dev/full");
+  EXPECT_EQ(help.status, 1);
+  EXPECT_EQ(help.err, message);
+
+  const CliResult intake = RunCli(
+      {"intake", "--exchange", exchange.path().string(), RealisticSchool()}, {}, "", "/dev/full");
+  EXPECT_EQ(intake.status, 4);
+  EXPECT_EQ(intake.err, message);
+  EXPECT_TRUE(std::filesystem::exists(exchange / "ASIGT.DBF"));
 }
 
 // transtarvos in the fake home, with its environment only.

@@ -1,7 +1,7 @@
 // The real thing: an intake of a large school killed with SIGKILL (as a power cut or a
 // killed window would stop it) at several moments of its run. Afterwards every working
 // table is either exactly as it was or completely rebuilt, and the next run clears the
-// temporaries the killed one left.
+// temporaries the killed one left. A check, stopped alike, leaves no scratch folder.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/CliRun.h"
 #include "tests/support/ScratchFolder.h"
@@ -121,6 +122,59 @@ TEST(KilledIntake, EveryTableIsOldOrNewWhereverTheKillFalls) {
     EXPECT_TRUE(FolderSnapshot(exchange.path()) == oldTables) << "a temporary is left";
   }
   RecordProperty("tables found rebuilt after a kill", sawNew);
+}
+
+// Starts `transtarvos check` with its scratch folders under tmp, the signals it is sent
+// with their default action (as a shell's foreground command has them).
+pid_t StartCheck(const fs::path& tmp, const fs::path& school) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::signal(signal, SIG_DFL);
+    ::setenv("LC_ALL", "C", 1);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::execl(TTO_TRANSTARVOS, "transtarvos", "check", "--quiet", school.c_str(),
+            static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  return child;
+}
+
+// Whether the check has made its scratch folder and begun writing tables into it.
+bool ScratchInUse(const fs::path& tmp) {
+  for (const auto& entry : fs::directory_iterator(tmp)) {
+    std::error_code ec;
+    if (entry.is_directory() && !fs::is_empty(entry.path(), ec)) return true;
+  }
+  return false;
+}
+
+TEST(KilledCheck, LeavesNoScratchFolderWhateverSignalStopsIt) {
+  ScratchFolder files;
+  const fs::path large = files.Write("grande.xml", LargeSchool());
+  ScratchFolder tmp;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGKILL}) {
+    SCOPED_TRACE(::testing::Message() << "signal " << signal);
+    const pid_t run = StartCheck(tmp.path(), large);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!ScratchInUse(tmp.path()) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(run, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    // Ended by the signal itself, as the one who sent it expects.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    if (signal == SIGKILL) {
+      // Nothing runs at SIGKILL: the next check removes what this one left.
+      EXPECT_FALSE(fs::is_empty(tmp.path()));
+      const fs::path example = fs::path(TTO_SOURCE_DIR) / "examples" / "centro.xml";
+      ASSERT_EQ(RunCommand("TMPDIR=" + Quoted(tmp.path()) + " " + Quoted(TTO_TRANSTARVOS) +
+                           " check --quiet " + Quoted(example.string()) + " > /dev/null")
+                    .status,
+                3);
+    }
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << "a scratch folder is left";
+  }
 }
 
 }  // namespace

@@ -104,6 +104,65 @@ INSTANTIATE_TEST_SUITE_P(
                 "[A]\nx=1\r\n\n[Transformadores]\nTransformado=1\n"}),
     [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
 
+// UTF-16 text of ASCII and UTF-8 text, in the given byte order, after its byte order mark.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+// A file in UTF-16 or UTF-8 after a byte order mark is written in its own encoding, as the
+// Windows profile functions write it: every other character kept, a character outside the
+// basic plane and a lone surrogate included; the new key and section in that encoding too.
+TEST(IniFile, KeepsTheFilesOwnEncoding) {
+  struct Case {
+    const char* name;
+    std::u16string before;
+    std::u16string after;
+  };
+  const Case cases[] = {
+      {"value replaced",
+       u"; Caf\u00E9 \U0001F600 \xD800\r\n[Transformadores]\r\nTransformado=1\r\n",
+       u"; Caf\u00E9 \U0001F600 \xD800\r\n[Transformadores]\r\nTransformado=0\r\n"},
+      {"section added", u"[Velmora]\r\nRuta=C:\\ZTEMP \u00D1\r\n",
+       u"[Velmora]\r\nRuta=C:\\ZTEMP \u00D1\r\n\r\n[Transformadores]\r\nTransformado=0\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool bigEndian : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (bigEndian ? ", big endian" : ", little endian"));
+      ScratchFolder scratch;
+      const fs::path file = scratch.Write("Velmora.ini", Utf16(c.before, bigEndian));
+      WriteIniInteger(file, "Transformadores", "Transformado", 0);
+      EXPECT_EQ(ReadFileBytes(file), Utf16(c.after, bigEndian));
+    }
+  }
+  ScratchFolder scratch;
+  const fs::path file =
+      scratch.Write("Velmora.ini", "\xEF\xBB\xBF[Velmora]\r\nNombre=Jos\xC3\xA9\r\n");
+  WriteIniString(file, "Transformadores", "Transformado", "S\xED");
+  EXPECT_EQ(ReadFileBytes(file),
+            "\xEF\xBB\xBF[Velmora]\r\nNombre=Jos\xC3\xA9\r\n\r\n[Transformadores]\r\n"
+            "Transformado=S\xC3\xAD\r\n");
+}
+
+// A settings file reached through a link (Velmora's folder shared between prefixes) is
+// written where the link points; the link stays a link.
+TEST(IniFile, ALinkedFileIsWrittenThroughTheLink) {
+  ScratchFolder scratch;
+  fs::create_directory(scratch / "comun");
+  scratch.Write("comun/Velmora.ini", "[Transformadores]\r\nTransformado=1\r\n");
+  fs::create_symlink("comun/Velmora.ini", scratch / "Velmora.ini");
+  WriteIniInteger(scratch / "Velmora.ini", "Transformadores", "Transformado", 0);
+  EXPECT_TRUE(fs::is_symlink(scratch / "Velmora.ini"));
+  EXPECT_EQ(ReadFileBytes(scratch / "comun/Velmora.ini"),
+            "[Transformadores]\r\nTransformado=0\r\n");
+}
+
 TEST(IniFile, AccentedNamesMatchIgnoringCase) {
   ScratchFolder scratch;
   const fs::path file = scratch.Write("a.ini", "[CONFIGURACI\xD3N]\r\nA\xD1O=1\r\n");
