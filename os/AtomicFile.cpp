@@ -213,7 +213,7 @@ void AtomicFileWriter::Fail(int error) {
   if (const auto at = text.find("%s"); at != std::string::npos) {
     text.replace(at, 2, PathToAnsi(target_));
   }
-  // The system's reason ("No space left on device") says why.
+  // The system's reason ("no queda espacio en el disco") says why.
   if (error != 0) text += ": " + files::ReasonText(error);
   throw RunError(text);
 }

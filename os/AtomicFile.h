@@ -19,7 +19,7 @@ namespace tto {
 //
 // On failure the temporary file is removed, the target stays as it was, and a RunError is
 // thrown whose text is failureText (program text) with the target's path in place of %s,
-// followed by the system's reason ("No space left on device").
+// followed by the system's reason ("no queda espacio en el disco").
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string_view failureText = "Unable to write to %s");
 void WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
