@@ -1,6 +1,7 @@
 #include "core/ExchangeMemory.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,22 @@ constexpr std::size_t kFileLimit = 64 * 1024;
 std::string_view WithoutCarriageReturn(std::string_view line) {
   return Trimmed(
       line, [](char c) { return c == '\r'; }, TrimEnds::Trailing);
+}
+
+// Why a folder cannot be the exchange folder, or nothing when it can: it must be absolute,
+// not the root of the file system (the tables would land among the system's folders), and
+// named without control characters (a zero byte cuts a name short in every message and
+// system call; a line break would end the line of the file).
+std::optional<std::string> WhyUnfit(const std::filesystem::path& folder) {
+  const std::string& name = folder.native();
+  if (!folder.is_absolute()) return "no es una ruta completa";
+  if (folder.relative_path().empty()) return "es la carpeta raíz del sistema"_ansi;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      return "su nombre lleva un carácter de control o un salto de línea"_ansi;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -54,7 +71,7 @@ std::optional<std::filesystem::path> RememberedExchange(const UserFolders& folde
       inGroup = line == kGroup;
     } else if (inGroup && line.starts_with(kKey)) {
       std::filesystem::path folder(std::string(line.substr(kKey.size())));
-      if (folder.is_absolute()) return folder;
+      if (!WhyUnfit(folder)) return folder;
     }
   }
   return std::nullopt;
@@ -69,9 +86,9 @@ void RememberExchange(const UserFolders& folders, const std::filesystem::path& f
         "(HOME) ni XDG_CONFIG_HOME");
   }
   const std::string path = folder.string();
-  if (path.find_first_of("\r\n") != std::string::npos) {
-    throw RunError("No se puede recordar la carpeta de intercambio " + PathToAnsi(folder) +
-                   ": su nombre lleva un salto de línea"_ansi);
+  if (const std::optional<std::string> why = WhyUnfit(folder)) {
+    throw RunError("No se puede recordar la carpeta de intercambio " + PathToAnsi(folder) + ": " +
+                   *why);
   }
   try {
     files::MakeFolders(file.parent_path());

@@ -84,8 +84,9 @@ std::vector<long> CollectSlots(const XmlDocument& document, std::vector<std::str
   return lines;
 }
 
-// The slot entry no longer knows its Sesion element; the error names the times it holds.
-int PieceAsInteger(std::string_view entry, std::size_t index, std::size_t count) {
+// The slot entry no longer knows its Sesion element; the error names the times it holds
+// and the element's line.
+int PieceAsInteger(std::string_view entry, long line, std::size_t index, std::size_t count) {
   try {
     return StrToInt(TextPiece(entry, index, count));
   } catch (const RunError& error) {
@@ -93,8 +94,9 @@ int PieceAsInteger(std::string_view entry, std::size_t index, std::size_t count)
     const std::string_view times =
         blank == std::string_view::npos ? entry : entry.substr(blank + 1);
     throw RunError(std::string(error.what()) + "\r\nEn las horas '" + std::string(times) +
-                   "' (atributos HoraInicio y HoraFin de una Sesion del día "_ansi +
-                   std::string(TextPiece(entry, 1, 1)) + ") del archivo del centro.");
+                   "' (atributos HoraInicio y HoraFin de la Sesion del día "_ansi +
+                   std::string(TextPiece(entry, 1, 1)) + ", línea "_ansi + std::to_string(line) +
+                   ") del archivo del centro.");
   }
 }
 
@@ -110,7 +112,7 @@ std::vector<std::string> WriteSlotRows(RunState& state, const std::vector<std::s
   int slotNumber = 0;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const std::string& entry = slots[i];
-    const int day = PieceAsInteger(entry, 1, 1);
+    const int day = PieceAsInteger(entry, lines[i], 1, 1);
     if (day != previousDay) {
       slotNumber = 0;
       previousDay = day;
@@ -118,10 +120,10 @@ std::vector<std::string> WriteSlotRows(RunState& state, const std::vector<std::s
     ++slotNumber;
     // One piece per statement: the pieces convert in their order in the entry, so the
     // error shown is always that of the first bad one.
-    const int startHour = PieceAsInteger(entry, 2, 2);
-    const int startMinute = PieceAsInteger(entry, 5, 2);
-    const int endHour = PieceAsInteger(entry, 7, 2);
-    const int endMinute = PieceAsInteger(entry, 10, 2);
+    const int startHour = PieceAsInteger(entry, lines[i], 2, 2);
+    const int startMinute = PieceAsInteger(entry, lines[i], 5, 2);
+    const int endHour = PieceAsInteger(entry, lines[i], 7, 2);
+    const int endMinute = PieceAsInteger(entry, lines[i], 10, 2);
     const int start = startHour * 60 + startMinute;
     const int end = endHour * 60 + endMinute;
     const std::string minutes = std::to_string(end - start);

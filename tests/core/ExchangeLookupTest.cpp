@@ -238,6 +238,18 @@ TEST(ExchangeMemory, AFileItCannotReadOrWriteIsNoChoiceOrAClearError) {
   WriteText(home / ".config/transtarvosordalis/exchange.conf",
             "[Otro]\r\nFolder=/no\r\n[ExchangeFolder]\r\nFolder=/si\r\n");
   EXPECT_EQ(RememberedExchange(UserFolders::Current()), std::filesystem::path("/si"));
+  // The root of the system, or a name with a zero byte or other control character, is no
+  // exchange folder: passed over when read, refused when chosen.
+  for (const std::string& folder : {std::string("/"), std::string("/some/dir\0/y", 12),
+                                    std::string("/a\x1B[2J"), std::string("/a\tb")}) {
+    SCOPED_TRACE(folder);
+    WriteText(home / ".config/transtarvosordalis/exchange.conf",
+              "[ExchangeFolder]\nFolder=" + folder + "\n");
+    EXPECT_EQ(RememberedExchange(UserFolders::Current()), std::nullopt);
+    const std::string refused =
+        testing::ErrorOf([&] { RememberExchange(UserFolders::Current(), folder); });
+    EXPECT_EQ(refused.rfind("No se puede recordar la carpeta de intercambio ", 0), 0u) << refused;
+  }
 
   // A configuration folder that is a file cannot take the file, root or not.
   home.Set("XDG_CONFIG_HOME", (home / "conf").string());

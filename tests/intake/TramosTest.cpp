@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -296,8 +298,16 @@ TEST(SlotErrors, TimeNotHhMmEndsTheRunWhereItsPieceIsRead) {
     ASSERT_EQ(harness.shell.messages.size(), 2u);
     const std::string& message = harness.shell.messages[1];
     EXPECT_EQ(FirstLine(message), c.message);
+    // The bad Sesion's line, as the file holds it.
+    const std::string school = ReadFileBytes(harness.files / "centro.xml");
+    const std::size_t at = school.find("HoraInicio=\"" + c.inicio + "\"");
+    ASSERT_NE(at, std::string::npos);
+    const auto line = 1 + std::count(school.begin(), school.begin() + at, '\n');
     EXPECT_NE(message.find("\r\nEn las horas '" + c.inicio + "-" + c.fin +
-                           "' (atributos HoraInicio y HoraFin"),
+                           "' (atributos HoraInicio y HoraFin de la Sesion del d\xED"
+                           "a 1, l\xED"
+                           "nea " +
+                           std::to_string(line) + ")"),
               std::string::npos)
         << message;
     EXPECT_EQ(harness.Read("DIASHORAST", {"DIHO", "TEXTOHOR", "MINUTOS"}), earlier);
