@@ -143,7 +143,7 @@ void AtomicFileWriter::Write(std::string_view bytes) {
     return;
   }
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
+  // The buffer grows as the file does: a settings file of a hundred bytes costs no more.
   buffer_.append(bytes);
 }
 
@@ -157,7 +157,12 @@ void AtomicFileWriter::Flush() {
     // read-only file is not replaced behind its owner's back: Windows refuses to write it.
     if (exists && S_ISDIR(existing.st_mode)) Fail(EISDIR);
     if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) Fail(EINVAL);
-    if (exists && S_ISREG(existing.st_mode) && env.Access(target_, W_OK) != 0) Fail(errno);
+    if (exists && S_ISREG(existing.st_mode)) {
+      // Root may write any file, but a file without write permission is read-only to
+      // everyone here, as it is on Windows.
+      if ((existing.st_mode & 0222) == 0) Fail(EACCES);
+      if (env.Access(target_, W_OK) != 0) Fail(errno);
+    }
     RemoveLeftoversOf(target_);
     try {
       files::TemporaryFile temporary = files::CreateTemporaryBeside(target_);

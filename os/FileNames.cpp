@@ -121,12 +121,6 @@ bool DeleteUnlessHeld(const std::filesystem::path& path) {
   }
 }
 
-void DeleteFile(const std::filesystem::path& path) {
-  if (os::Env::Current().Unlink(path) != 0 && errno != ENOENT) {
-    throw FileError(errno, Operation::Delete, path);
-  }
-}
-
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (os::Env::Current().Rename(from, to) != 0) throw FileError(errno, Operation::Rename, to);
 }

@@ -53,9 +53,6 @@ bool MayWrite(const std::filesystem::path& path);
 // any failure answers false.
 bool DeleteUnlessHeld(const std::filesystem::path& path);
 
-// Deletes the file; a missing file is fine; other failures throw FileError.
-void DeleteFile(const std::filesystem::path& path);
-
 // Renames from over to, replacing what to names (a symbolic link itself, never its
 // target). Throws FileError (Rename).
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);

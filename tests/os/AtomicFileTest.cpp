@@ -68,9 +68,12 @@ TEST(AtomicFile, ReplacesASymbolicLinkNeverItsTarget) {
 TEST(AtomicFile, FailureThrowsTheGivenTextAndLeavesNothingBehind) {
   ScratchFolder scratch;
   fs::create_directory(scratch / "carpeta");
-  const std::pair<fs::path, const char*> cases[] = {
-      {scratch / "carpeta", "es una carpeta"},
-      {scratch / "falta" / "x.txt", "no existe"}};
+  // Read-only to everyone, root included (who could write it anyway), as on Windows.
+  const fs::path readOnly = scratch.Write("solo-lectura.xml", "anterior");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::pair<fs::path, const char*> cases[] = {{scratch / "carpeta", "es una carpeta"},
+                                                    {scratch / "falta" / "x.txt", "no existe"},
+                                                    {readOnly, "permiso denegado"}};
   for (const auto& [target, reason] : cases) {
     SCOPED_TRACE(target);
     try {
@@ -81,8 +84,9 @@ TEST(AtomicFile, FailureThrowsTheGivenTextAndLeavesNothingBehind) {
                 "No se puede escribir '" + target.string() + "': " + reason);
     }
   }
-  EXPECT_EQ(EntriesIn(scratch.path()), 1u);
+  EXPECT_EQ(EntriesIn(scratch.path()), 2u);
   EXPECT_TRUE(fs::is_empty(scratch / "carpeta"));
+  EXPECT_EQ(ReadFileBytes(readOnly), "anterior");
 }
 
 // Bytes written as they are produced: many buffers' worth, in pieces of every size.
