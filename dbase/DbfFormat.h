@@ -53,6 +53,13 @@ inline constexpr std::size_t kLanguageDriverNameSize = 32;
 // Widest text field a dBase engine accepts.
 inline constexpr int kMaxTextWidth = 254;
 
+// Whether a field of the type reads as a number: numeric and float text, long,
+// autoincrement and double. Such a field's text is FloatToStr of that number, which the
+// return's slot search relies on.
+constexpr bool ReadsAsNumber(char type) {
+  return type == 'N' || type == 'F' || type == 'O' || type == 'I' || type == '+';
+}
+
 // The fixed header (32 bytes, or 68 at level 7).
 struct Header {
   std::uint8_t version = kVersionLevel4;  // bits 0-2: 3 = levels 3 to 5, 4 = level 7

@@ -153,15 +153,12 @@ std::int32_t Table::Impl::RoundToInteger(std::size_t field, double value) const 
 
 std::int32_t Table::Impl::IntegerOf(const std::uint8_t* row, std::size_t field) const {
   const auto bytes = FieldBytes(row, field);
-  switch (layout.fields[field].type) {
-    case 'N':
-    case 'F':
-    case 'O':
-    case 'I':
-    case '+': {
-      const std::optional<double> value = NumberOf(row, field);
-      return value ? RoundToInteger(field, *value) : 0;
-    }
+  const char type = layout.fields[field].type;
+  if (dbf::ReadsAsNumber(type)) {
+    const std::optional<double> value = NumberOf(row, field);
+    return value ? RoundToInteger(field, *value) : 0;
+  }
+  switch (type) {
     case 'L':
     case 'D':
     case '@':
@@ -174,13 +171,9 @@ std::int32_t Table::Impl::IntegerOf(const std::uint8_t* row, std::size_t field) 
 
 double Table::Impl::FloatOf(const std::uint8_t* row, std::size_t field) const {
   const auto bytes = FieldBytes(row, field);
-  switch (layout.fields[field].type) {
-    case 'N':
-    case 'F':
-    case 'O':
-    case 'I':
-    case '+':
-      return NumberOf(row, field).value_or(0.0);
+  const char type = layout.fields[field].type;
+  if (dbf::ReadsAsNumber(type)) return NumberOf(row, field).value_or(0.0);
+  switch (type) {
     case 'L':
       ThrowCannotRead(field, "número"_ansi);
     case 'D':

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/AnsiText.h"
+#include "dbase/DbfFormat.h"
 
 namespace tto {
 
@@ -12,9 +13,9 @@ bool SlotLookup::ByNumbers(const Table& soluc) {
   // autoincrement and double fields); found by the names exactly as Velmora writes them.
   int numeric = 0;
   for (const FieldInfo& field : soluc.Fields()) {
-    const bool isNumber = field.type == 'N' || field.type == 'F' || field.type == 'I' ||
-                          field.type == '+' || field.type == 'O';
-    if ((field.name == "DIA" || field.name == "HORA") && isNumber) ++numeric;
+    if ((field.name == "DIA" || field.name == "HORA") && dbf::ReadsAsNumber(field.type)) {
+      ++numeric;
+    }
   }
   return numeric == 2;
 }
