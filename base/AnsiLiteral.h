@@ -8,15 +8,11 @@
 #include <array>
 #include <cstddef>
 
+#include "base/Windows1252.h"
+
 namespace tto {
 
 namespace ansi_literal {
-
-// The characters Windows-1252 places at 0x80 to 0x9F (0 where it leaves a byte undefined).
-inline constexpr char32_t kHighCharacters[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 template <std::size_t N>
 struct Utf8 {
@@ -25,11 +21,9 @@ struct Utf8 {
 };
 
 consteval char ByteOf(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (std::size_t i = 0; i < 32; ++i) {
-    if (cp != 0 && kHighCharacters[i] == cp) return static_cast<char>(0x80 + i);
-  }
-  throw "a character of this program text is not in Windows-1252";
+  const int byte = windows1252::ByteOf(cp);
+  if (byte < 0) throw "a character of this program text is not in Windows-1252";
+  return static_cast<char>(byte);
 }
 
 // The literal's bytes in Windows-1252, NUL-terminated (never longer than the UTF-8).

@@ -1,6 +1,7 @@
 #include "base/AnsiText.h"
 
 #include "base/Trim.h"
+#include "base/Windows1252.h"
 
 #include <array>
 #include <cstdint>
@@ -8,25 +9,12 @@
 namespace tto {
 namespace {
 
-// Unicode code points of Windows-1252 bytes 0x80..0x9F; the undefined ones map to C1 controls.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t CodePointOf(unsigned char byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
-  return byte;
-}
+using windows1252::CodePointOf;
 
 // The byte for a code point, or '?' when Windows-1252 lacks it.
 char ByteFor(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-  }
-  return '?';
+  const int byte = windows1252::ByteOf(cp);
+  return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 // Case folding table over all 256 bytes: lower-case letters map to their upper-case form.
