@@ -1,5 +1,8 @@
 #include "os/FileIo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "os/Env.h"
@@ -53,6 +56,21 @@ std::string ReadToEnd(int fd, const std::filesystem::path& path) {
     bytes.append(reinterpret_cast<const char*>(buffer), got);
     if (got < sizeof buffer) return bytes;
   }
+}
+
+FileForReading OpenRegularFile(const std::filesystem::path& path) {
+  os::Env& env = os::Env::Current();
+  FileForReading file;
+  // O_NONBLOCK: opening a named pipe for reading would wait for a writer.
+  file.fd = FileDescriptor(env.Open(path, O_RDONLY | O_NONBLOCK));
+  if (!file.fd.IsOpen()) throw FileError(errno, Operation::Open, path);
+  struct stat info {};
+  if (env.Stat(file.fd.get(), &info) != 0) throw FileError(errno, Operation::Stat, path);
+  if (!S_ISREG(info.st_mode)) {
+    throw FileError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, Operation::Open, path);
+  }
+  file.size = static_cast<std::uint64_t>(info.st_size);
+  return file;
 }
 
 }  // namespace tto::files

@@ -1,9 +1,5 @@
 #include "winrules/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
@@ -12,7 +8,6 @@
 #include "base/RunError.h"
 #include "base/Trim.h"
 #include "os/AtomicFile.h"
-#include "os/Env.h"
 #include "os/FileDescriptor.h"
 #include "os/FileError.h"
 #include "os/FileIo.h"
@@ -41,18 +36,11 @@ constexpr std::string_view kWriteError = "Unable to write to %s";
 // The file's bytes; empty when it does not exist. Anything else that keeps us from
 // reading it (a folder, no permission) means we cannot write it either.
 std::string ReadExisting(const fs::path& file) {
-  os::Env& env = os::Env::Current();
-  FileDescriptor fd(env.Open(file, O_RDONLY | O_NONBLOCK));
-  if (!fd.IsOpen()) {
-    if (errno == ENOENT) return {};
-    Fail(file, errno);
-  }
-  struct stat info {};
-  if (env.Stat(fd.get(), &info) != 0) Fail(file, errno);
-  if (!S_ISREG(info.st_mode)) Fail(file, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
   try {
-    return files::ReadToEnd(fd.get(), file);
+    const files::FileForReading opened = files::OpenRegularFile(file);
+    return files::ReadToEnd(opened.fd.get(), file);
   } catch (const files::FileError& error) {
+    if (error.code().value() == ENOENT && error.operation() == files::Operation::Open) return {};
     Fail(file, error.code().value());
   }
 }

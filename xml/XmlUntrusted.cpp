@@ -1,11 +1,8 @@
 #include "xml/XmlUntrusted.h"
 
-#include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +14,6 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
-#include "os/Env.h"
 #include "os/FileDescriptor.h"
 #include "os/FileError.h"
 #include "os/FileIo.h"
@@ -129,16 +125,17 @@ long LineOf(const xmlNode* element) {
 }
 
 FileReader::FileReader(const fs::path& path) : path_(path) {
-  os::Env& env = os::Env::Current();
-  // O_NONBLOCK: a named pipe given as the school file must not hang the program.
-  fd_ = FileDescriptor(env.Open(path, O_RDONLY | O_NONBLOCK));
-  if (!fd_.IsOpen()) FailToRead(path, files::ReasonText(errno));
-  struct stat info {};
-  if (env.Stat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    FailToRead(path, S_ISDIR(info.st_mode) ? "es una carpeta" : "no es un archivo");
+  std::uint64_t size = 0;
+  try {
+    files::FileForReading opened = files::OpenRegularFile(path);
+    fd_ = std::move(opened.fd);
+    size = opened.size;
+  } catch (const files::FileError& error) {
+    const int code = error.code().value();
+    FailToRead(path, code == EINVAL ? "no es un archivo" : files::ReasonText(code));
   }
-  if (info.st_size > INT_MAX) FailToRead(path, "es demasiado grande");  // beyond one parse
-  size_ = static_cast<std::size_t>(info.st_size);
+  if (size > INT_MAX) FailToRead(path, "es demasiado grande");  // beyond one parse
+  size_ = static_cast<std::size_t>(size);
 }
 
 int FileReader::Read(char* buffer, int length) {
