@@ -15,8 +15,10 @@ Env* current = nullptr;
 }  // namespace
 
 Env& Env::Default() {
-  static Env system;
-  return system;
+  // Never destroyed: handlers that run at exit (the hosted window writing its flag when
+  // the X server goes) still reach the system after static objects are gone.
+  static Env* const system = new Env;
+  return *system;
 }
 
 Env& Env::Current() {
