@@ -30,7 +30,7 @@ std::vector<tto::FieldDef> Schema(bool level7) {
 }
 
 void Fill(const std::filesystem::path& folder, bool level7, int rows) {
-  tto::RebuildTable(folder, "ASIGT", Schema(level7));
+  tto::CreateTable(folder, "ASIGT", Schema(level7));
   tto::Table table("ASIGT");
   tto::OpenTable open(table, folder);
   const std::string gestion = level7 ? "ASIG_GESTION" : "GESTION";
@@ -96,10 +96,9 @@ BENCHMARK(BM_LocateLastOfMillionRows)->Unit(benchmark::kMillisecond)->Iterations
 void BM_IndexedMillionRows(benchmark::State& state) {
   TempFolder folder;
   for (auto _ : state) {
-    tto::RebuildTable(
-        folder.path(), "COUNTSES",
-        {{"DURACION", tto::FieldKind::Text, 10}, {"NSES", tto::FieldKind::Integer, 0}},
-        {{"NSES", "NSES"}});
+    tto::CreateTable(folder.path(), "COUNTSES",
+                     {{"DURACION", tto::FieldKind::Text, 10}, {"NSES", tto::FieldKind::Integer, 0}},
+                     {{"NSES", "NSES"}});
     tto::Table table("COUNTSES");
     tto::OpenTable open(table, folder.path());
     for (int i = 0; i < kRows; ++i) {

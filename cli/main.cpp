@@ -13,8 +13,8 @@
 #include "cli/ReportFile.h"
 #include "cli/Where.h"
 #include "core/RunState.h"
+#include "intake/CheckCommand.h"
 #include "intake/IntakeRun.h"
-#include "intake/SchoolCheck.h"
 #include "return/ReturnRun.h"
 
 // transtarvos: the command-line front end for administrators and scripts.

@@ -85,8 +85,8 @@ const TableSchema& Soluc() {
 
 }  // namespace working_tables
 
-void RebuildTable(const std::filesystem::path& folder, const TableSchema& schema) {
-  RebuildTable(folder, schema.name, schema.fields, schema.indexes);
+void CreateTable(const std::filesystem::path& folder, const TableSchema& schema) {
+  CreateTable(folder, schema.name, schema.fields, schema.indexes);
 }
 
 }  // namespace tto

@@ -38,7 +38,7 @@ const TableSchema& Soluc();
 
 }  // namespace working_tables
 
-// Rebuilds the table from its schema: its old files go, an empty table takes their place.
-void RebuildTable(const std::filesystem::path& folder, const TableSchema& schema);
+// Creates the table from its schema: its old files go, an empty table takes their place.
+void CreateTable(const std::filesystem::path& folder, const TableSchema& schema);
 
 }  // namespace tto

@@ -52,10 +52,6 @@ void CreateTable(const std::filesystem::path& folder, std::string_view tableName
 // holds is never deleted (as on Windows).
 void DeleteTableFiles(const std::filesystem::path& folder, std::string_view tableName);
 
-// Table rebuild: CreateTable, which replaces the old files.
-void RebuildTable(const std::filesystem::path& folder, std::string_view tableName,
-                  const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes = {});
-
 // Completes or forgets a commit of a set of tables that a killed run left in folder
 // (TableSet), then removes the temporary files such a run left, putting back an old index
 // where a kill came between an index and its table. Files still locked by a live run are

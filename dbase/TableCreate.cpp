@@ -250,11 +250,6 @@ void DeleteTableFiles(const std::filesystem::path& folder, std::string_view tabl
   }
 }
 
-void RebuildTable(const std::filesystem::path& folder, std::string_view tableName,
-                  const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes) {
-  CreateTable(folder, tableName, fields, indexes);
-}
-
 void RemoveLeftoverTemporaries(const std::filesystem::path& folder) {
   FinishInterruptedCommit(folder);
   os::Env& env = os::Env::Current();

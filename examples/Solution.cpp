@@ -24,7 +24,7 @@ std::vector<Placement> InTimetableOrder(std::vector<Placement> rows) {
 
 void WriteSolution(const std::filesystem::path& folder, const WorkingTables& tables,
                    const Timetable& timetable) {
-  RebuildTable(folder, working_tables::Soluc());
+  CreateTable(folder, working_tables::Soluc());
   Table soluc{working_tables::Soluc().name};
   OpenTable open(soluc, folder);
   for (const auto* rows : {&timetable.lessons, &timetable.tasks}) {

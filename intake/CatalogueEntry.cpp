@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "intake/CodeRegistry.h"
+#include "intake/CodigosTabla.h"
 #include "intake/MainList.h"
 #include "intake/RunNotes.h"
 

@@ -1,5 +1,5 @@
-#include "intake/Builders.h"
 #include "intake/CatalogueEntry.h"
+#include "intake/IntakeBuilders.h"
 
 namespace tto {
 

@@ -4,7 +4,7 @@
 
 #include "base/AnsiText.h"
 #include "core/WorkingTables.h"
-#include "intake/Builders.h"
+#include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
 #include "intake/RunNotes.h"
 #include "intake/SchoolFilePlace.h"

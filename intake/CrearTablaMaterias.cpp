@@ -1,6 +1,6 @@
 #include "core/WorkingTables.h"
-#include "intake/Builders.h"
 #include "intake/CatalogueEntry.h"
+#include "intake/IntakeBuilders.h"
 
 namespace tto {
 

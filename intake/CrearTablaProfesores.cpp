@@ -2,8 +2,8 @@
 #include <string>
 
 #include "core/WorkingTables.h"
-#include "intake/Builders.h"
-#include "intake/CodeRegistry.h"
+#include "intake/CodigosTabla.h"
+#include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
 #include "intake/NamesByCode.h"
 #include "intake/RunNotes.h"

@@ -7,7 +7,7 @@
 #include "base/AnsiLiteral.h"
 #include "base/RunError.h"
 #include "core/WorkingTables.h"
-#include "intake/Builders.h"
+#include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
 #include "intake/TextPiece.h"
 #include "winrules/Conversions.h"

@@ -1,7 +1,7 @@
 #include <array>
 
 #include "base/RunError.h"
-#include "intake/Builders.h"
+#include "intake/IntakeBuilders.h"
 
 namespace tto {
 

@@ -8,9 +8,9 @@
 #include "core/RunGuard.h"
 #include "core/RunSteps.h"
 #include "dbase/TableSet.h"
-#include "intake/Builders.h"
+#include "intake/IntakeBuilders.h"
+#include "intake/NothingToConvert.h"
 #include "intake/RecordIntake.h"
-#include "intake/SchoolFileCheck.h"
 
 namespace tto {
 

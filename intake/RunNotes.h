@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/RunState.h"
-#include "intake/CodeRegistry.h"
+#include "intake/CodigosTabla.h"
 #include "xml/XmlDocument.h"
 
 namespace tto {

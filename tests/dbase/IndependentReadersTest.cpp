@@ -59,7 +59,7 @@ class EverySchema : public ::testing::TestWithParam<Schema> {};
 TEST_P(EverySchema, IndependentReadersSeeWhatWeWrote) {
   const Schema& schema = GetParam();
   ScratchFolder folder;
-  RebuildTable(folder.path(), schema.table, schema.fields);
+  CreateTable(folder.path(), schema.table, schema.fields);
   const std::vector<std::string> texts = {"Matem\xE1ticas \x80", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
                                           " lead", "x"};
   const std::vector<double> floats = {2.5, -0.125, 0, 123456.7891, 1e10};
@@ -100,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(WorkingTables, EverySchema, ::testing::ValuesIn(kSchema
 
 TEST(IndependentReaders, TdbfWalksCountsesByItsTagAndFindsAKey) {
   ScratchFolder folder;
-  RebuildTable(folder.path(), "COUNTSES",
-               {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
-               {{"NSES", "NSES"}});
+  CreateTable(folder.path(), "COUNTSES",
+              {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
+              {{"NSES", "NSES"}});
   {
     Table table("COUNTSES");
     OpenTable open(table, folder.path());
@@ -130,9 +130,9 @@ TEST(IndependentReaders, TdbfWalksCountsesByItsTagAndFindsAKey) {
 
 TEST(IndependentReaders, TdbfUsesAnIndexOfSeveralLevels) {
   ScratchFolder folder;
-  RebuildTable(folder.path(), "COUNTSES",
-               {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
-               {{"NSES", "NSES"}});
+  CreateTable(folder.path(), "COUNTSES",
+              {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
+              {{"NSES", "NSES"}});
   {
     Table table("COUNTSES");
     OpenTable open(table, folder.path());
@@ -149,9 +149,9 @@ TEST(IndependentReaders, TdbfUsesAnIndexOfSeveralLevels) {
 
 TEST(IndependentReaders, AnIndexOutOfOrderMakesTheCheckFail) {
   ScratchFolder folder;
-  RebuildTable(folder.path(), "COUNTSES",
-               {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
-               {{"NSES", "NSES"}});
+  CreateTable(folder.path(), "COUNTSES",
+              {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
+              {{"NSES", "NSES"}});
   {
     Table table("COUNTSES");
     OpenTable open(table, folder.path());

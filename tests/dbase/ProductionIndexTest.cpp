@@ -64,7 +64,7 @@ void Tally(Table& table, const std::string& minutes) {
 
 TEST(ProductionIndex, CountsesTableAndIndexAreTheBytesDbaseWritesAfterEditsAndAppends) {
   ScratchFolder folder;
-  RebuildTable(folder.path(), "COUNTSES", kCountses, {{"NSES", "NSES"}});
+  CreateTable(folder.path(), "COUNTSES", kCountses, {{"NSES", "NSES"}});
   {
     Table table("COUNTSES");
     OpenTable open(table, folder.path());

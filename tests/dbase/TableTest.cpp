@@ -258,9 +258,9 @@ TEST(TableFiles, RebuildDeletesEveryCaseVariantAndWritesUpperCaseNames) {
   ScratchFolder folder;
   folder.Write("countses.dbf", "old");
   folder.Write("CountSes.Mdx", "old");
-  RebuildTable(folder.path(), "COUNTSES",
-               {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
-               {{"NSES", "NSES"}});
+  CreateTable(folder.path(), "COUNTSES",
+              {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
+              {{"NSES", "NSES"}});
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     names.push_back(entry.path().filename().string());
@@ -283,11 +283,11 @@ TEST(TableFiles, AHeldTableIsNeitherDeletedNorRecreated) {
   const std::string before = ReadFileBytes(folder / "PROFT.DBF");
   Table holder("PROFT");
   holder.Open(folder.path());
-  const std::string error = ErrorOf([&] { RebuildTable(folder.path(), "PROFT", schema); });
+  const std::string error = ErrorOf([&] { CreateTable(folder.path(), "PROFT", schema); });
   EXPECT_NE(error.find("en uso por otro programa"), std::string::npos) << error;
   EXPECT_EQ(ReadFileBytes(folder / "PROFT.DBF"), before);
   holder.Close();
-  RebuildTable(folder.path(), "PROFT", schema);
+  CreateTable(folder.path(), "PROFT", schema);
   EXPECT_NE(ReadFileBytes(folder / "PROFT.DBF"), before);
 }
 

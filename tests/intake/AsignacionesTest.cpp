@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/RunError.h"
-#include "intake/Builders.h"
+#include "intake/IntakeBuilders.h"
 #include "intake/TeachingLoad.h"
 #include "tests/intake/IntakeHarness.h"
 #include "tests/support/UserLocale.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/AnsiText.h"
-#include "intake/SchoolCheck.h"
+#include "intake/CheckCommand.h"
 #include "os/Env.h"
 #include "os/TemporaryFolder.h"
 #include "tests/support/FaultEnv.h"

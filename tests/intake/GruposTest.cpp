@@ -9,7 +9,7 @@
 
 #include "base/RunError.h"
 #include "dbase/Table.h"
-#include "intake/Builders.h"
+#include "intake/IntakeBuilders.h"
 #include "os/FileNames.h"
 #include "tests/intake/IntakeHarness.h"
 #include "xml/XmlDocument.h"

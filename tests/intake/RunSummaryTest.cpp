@@ -12,7 +12,7 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "core/RunSummary.h"
-#include "intake/SchoolCheck.h"
+#include "intake/CheckCommand.h"
 #include "tests/intake/IntakeHarness.h"
 
 namespace tto::testing {

@@ -1,4 +1,4 @@
-#include "intake/SchoolCheck.h"
+#include "intake/CheckCommand.h"
 
 #include <cerrno>
 #include <initializer_list>
@@ -11,10 +11,10 @@
 #include "core/RunGuard.h"
 #include "core/RunState.h"
 #include "core/RunSteps.h"
-#include "intake/Builders.h"
+#include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
+#include "intake/NothingToConvert.h"
 #include "intake/RunNotes.h"
-#include "intake/SchoolFileCheck.h"
 #include "intake/TeachingLoad.h"
 #include "intake/TextPiece.h"
 #include "os/ForwardingEnv.h"

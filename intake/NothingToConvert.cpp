@@ -1,4 +1,4 @@
-#include "intake/SchoolFileCheck.h"
+#include "intake/NothingToConvert.h"
 
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"

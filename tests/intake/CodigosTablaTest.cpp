@@ -1,4 +1,4 @@
-#include "intake/CodeRegistry.h"
+#include "intake/CodigosTabla.h"
 
 #include <gtest/gtest.h>
 
