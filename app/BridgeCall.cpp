@@ -5,16 +5,18 @@
 
 #include <QtGlobal>
 
+#include "wine/BridgeProtocol.h"
+
 namespace tto::app {
 
 namespace {
 
-constexpr const char* kFolder = "TTO_BRIDGE_FOLDER";
-constexpr const char* kExchange = "TTO_BRIDGE_EXCHANGE";
-constexpr const char* kHandle = "TTO_BRIDGE_HANDLE";
-constexpr const char* kXWindow = "TTO_BRIDGE_X_WINDOW";
-constexpr const char* kOffset = "TTO_BRIDGE_OFFSET";
-constexpr const char* kFrame = "TTO_BRIDGE_FRAME";
+using bridge::kExchange;
+using bridge::kFolder;
+using bridge::kFrame;
+using bridge::kHandle;
+using bridge::kOffset;
+using bridge::kXWindow;
 
 template <typename Number>
 bool ParseWhole(std::string_view text, Number& value, int base = 10) {
@@ -67,9 +69,7 @@ BridgeCall TakeBridgeCall(const QStringList& parameters) {
     if (!qEnvironmentVariableIsSet(name)) return std::optional<std::string>();
     return std::optional<std::string>(qgetenv(name).toStdString());
   });
-  for (const char* name : {kFolder, kExchange, kHandle, kXWindow, kOffset, kFrame}) {
-    qunsetenv(name);
-  }
+  for (const char* name : bridge::kVariables) qunsetenv(name);
   return call;
 }
 

@@ -14,16 +14,7 @@ namespace tto::app {
 
 // What the bridge TransTarvosOrdalis.exe tells us when Velmora, running under Wine, starts
 // us through it. Velmora's two parameters reach us unchanged; the rest comes in the
-// environment:
-//   TTO_BRIDGE_FOLDER    the Unix path of the bridge's folder, Velmora's own, where
-//                        Velmora.ini and SUNEL.chm are (our executable lies elsewhere)
-//   TTO_BRIDGE_EXCHANGE  the Unix path of the prefix's C:\ZTEMP
-//   TTO_BRIDGE_HANDLE    the handle parameter the bridge saw: the host below belongs to a
-//                        call with exactly that parameter, never to a later one that
-//                        inherited a stale environment
-//   TTO_BRIDGE_X_WINDOW  the X window of the host's top-level Wine window (0x...)
-//   TTO_BRIDGE_OFFSET    X,Y of the host's client origin in the frame of that window
-//   TTO_BRIDGE_FRAME     W,H of that frame
+// environment, in the variables of wine/BridgeProtocol.h.
 struct BridgeCall {
   std::optional<std::filesystem::path> programFolder;
   std::optional<std::filesystem::path> exchange;

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "core/ExchangeLookup.h"
+#include "wine/ExchangeLookup.h"
 
 class QListWidget;
 class QPushButton;

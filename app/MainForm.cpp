@@ -24,13 +24,13 @@
 #include "app/QtShell.h"
 #include "app/WindowTexts.h"
 #include "base/AnsiText.h"
-#include "core/ExchangeMemory.h"
 #include "core/RunGuard.h"
 #include "intake/IntakeRun.h"
 #include "os/Env.h"
 #include "os/FileError.h"
 #include "os/FileNames.h"
 #include "return/ReturnRun.h"
+#include "wine/ExchangeMemory.h"
 #include "winrules/Conversions.h"
 #include "winrules/IniFile.h"
 
@@ -337,10 +337,10 @@ void TMForm::SetUpExchange() {
   const UserFolders folders = UserFolders::Current();
   if (bridge_.exchange || state_.Hosted()) {
     // Velmora's own prefix, never another: nothing is searched.
-    state_.exchange = ExchangeFolder::FromLookup(HostedExchange(bridge_.exchange, folders), {});
+    state_.exchange = DecidedExchange(HostedExchange(bridge_.exchange, folders), {});
   } else {
-    state_.exchange = ExchangeFolder::FromLookup(LookUpExchange(std::nullopt, folders),
-                                                 texts::kHowToChooseExchange);
+    state_.exchange =
+        DecidedExchange(LookUpExchange(std::nullopt, folders), texts::kHowToChooseExchange);
   }
   ShowExchangeTips();
 }
@@ -358,7 +358,7 @@ bool TMForm::ExchangeReadyForRun() {
     return AskForExchange(lookup.search->found);
   }
   // None found is the run's own error, where the run meets it.
-  state_.exchange = ExchangeFolder::FromLookup(lookup, texts::kHowToChooseExchange);
+  state_.exchange = DecidedExchange(lookup, texts::kHowToChooseExchange);
   return true;
 }
 

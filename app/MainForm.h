@@ -12,6 +12,7 @@
 #include "app/BridgeCall.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
+#include "wine/ExchangeLookup.h"
 
 class QAction;
 class QLabel;

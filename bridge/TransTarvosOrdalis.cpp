@@ -7,11 +7,11 @@
 // "__wine_x11_whole_window" of the top-level window only) and where the host's client area
 // lies in it, works out the Unix paths of its own folder (Velmora.ini, SUNEL.chm) and of
 // C:\ZTEMP, and starts the native program with Velmora's two parameters exactly as given.
-// Everything else travels in the environment (TTO_BRIDGE_*), so that the native program
-// sees the parameter count that selects hosted mode. The native program runs as a Unix
-// process started through Wine's ntdll; we wait for it on a worker thread while this
-// thread keeps pumping messages (a child window of ours lives in the host, and the host
-// sends it messages), and exit with its status.
+// Everything else travels in the environment (TTO_BRIDGE_*, wine/BridgeProtocol.h), so that the
+// native program sees the parameter count that selects hosted mode. The native program runs as a
+// Unix process started through Wine's ntdll; we wait for it on a worker thread while this thread
+// keeps pumping messages (a child window of ours lives in the host, and the host sends it
+// messages), and exit with its status.
 //
 // Built with MinGW as a 32-bit and a 64-bit program from this one source: a 32-bit Wine
 // prefix runs only the first, a 64-bit one either.
@@ -29,13 +29,14 @@
 #include <string>
 #include <vector>
 
+// The one header of ours: plain C++, no include of its own.
+#include "wine/BridgeProtocol.h"
+
 namespace {
 
+namespace protocol = tto::bridge;
+
 constexpr const wchar_t* kTitle = L"TransTarvosOrdalis";
-// The file beside the bridge that names the native program (one line, a Unix path),
-// written by `transtarvos install-bridge`. Without it the program is looked up on PATH.
-constexpr const wchar_t* kProgramPathFile = L"TransTarvosOrdalis.path";
-constexpr const char* kProgramOnPath = "TransTarvosOrdalis";
 // env(1) runs the native program: it is the one way to hand it an environment of our
 // choosing, since Wine starts Unix programs with its own Unix environment.
 constexpr const char* kEnv = "/usr/bin/env";
@@ -267,21 +268,26 @@ class Cover {
   std::vector<HWND> clipped_;
 };
 
+// NAME=VALUE, as env(1) takes a variable.
+std::string Assignment(const char* name, const std::string& value) {
+  return std::string(name) + "=" + value;
+}
+
 // The program to start: the path that install-bridge left beside us, else the name, looked
 // up on the Unix PATH.
 std::string NativeProgram(const std::wstring& folder) {
-  const std::wstring file = folder + L"\\" + kProgramPathFile;
+  const std::wstring file = folder + L"\\" + protocol::kProgramPathFileNameWide;
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return kProgramOnPath;
-  std::string text(4096, '\0');
+  if (handle == INVALID_HANDLE_VALUE) return protocol::kNativeProgramName;
+  std::string text(protocol::kProgramPathFileLimit, '\0');
   DWORD read = 0;
   ReadFile(handle, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
   CloseHandle(handle);
   text.resize(read);
   const std::size_t end = text.find_first_of("\r\n");
   if (end != std::string::npos) text.resize(end);
-  return text.empty() ? std::string(kProgramOnPath) : text;
+  return text.empty() ? std::string(protocol::kNativeProgramName) : text;
 }
 
 // The native program, started and waited for on a worker thread.
@@ -350,13 +356,13 @@ int Bridge(const std::vector<std::wstring>& parameters) {
     job.arguments.push_back("-u");
     job.arguments.push_back(variable);
   }
-  job.arguments.push_back("TTO_BRIDGE_FOLDER=" + wine->UnixPath(folder));
-  job.arguments.push_back("TTO_BRIDGE_EXCHANGE=" + wine->UnixPath(L"C:\\ZTEMP"));
+  job.arguments.push_back(Assignment(protocol::kFolder, wine->UnixPath(folder)));
+  job.arguments.push_back(Assignment(protocol::kExchange, wine->UnixPath(L"C:\\ZTEMP")));
 
   std::optional<Cover> cover;
   if (hosted) {
     // The handle the rest belongs to: a stale environment never places a later call.
-    job.arguments.push_back("TTO_BRIDGE_HANDLE=" + Utf8(parameters[1]));
+    job.arguments.push_back(Assignment(protocol::kHandle, Utf8(parameters[1])));
     const std::optional<std::uint32_t> handle = ParseHandle(parameters[1]);
     const HWND host = handle ? HandleFromValue(*handle) : nullptr;
     // Handle 0, a text that is no handle, or a handle that names no window: the native
@@ -365,11 +371,13 @@ int Bridge(const std::vector<std::wstring>& parameters) {
       Failure failure;
       const Placement placement = FindPlacement(host, *handle, failure);
       if (!failure.text.empty()) return fail(failure);
-      job.arguments.push_back("TTO_BRIDGE_X_WINDOW=0x" + Utf8(Hex(placement.xWindow)));
-      job.arguments.push_back("TTO_BRIDGE_OFFSET=" + std::to_string(placement.offset.x) + "," +
-                              std::to_string(placement.offset.y));
-      job.arguments.push_back("TTO_BRIDGE_FRAME=" + std::to_string(placement.frame.cx) + "," +
-                              std::to_string(placement.frame.cy));
+      job.arguments.push_back(Assignment(protocol::kXWindow, "0x" + Utf8(Hex(placement.xWindow))));
+      job.arguments.push_back(Assignment(
+          protocol::kOffset,
+          std::to_string(placement.offset.x) + "," + std::to_string(placement.offset.y)));
+      job.arguments.push_back(Assignment(
+          protocol::kFrame,
+          std::to_string(placement.frame.cx) + "," + std::to_string(placement.frame.cy)));
       // An X window id names a window of the X server Wine draws on: the native program
       // must use that server too, also on a desktop whose default is Wayland.
       job.arguments.push_back("QT_QPA_PLATFORM=xcb");

@@ -50,8 +50,7 @@ TablePlace Locate(const Invocation& invocation) {
         operand.has_parent_path() ? operand.parent_path() : std::filesystem::path(".");
     return {folder, UpperAscii(operand.stem().string())};
   }
-  const ExchangeFolder exchange =
-      ExchangeFolder::FromLookup(LookUpExchange(invocation), kHowToChooseExchange);
+  const ExchangeFolder exchange = DecidedExchange(LookUpExchange(invocation), kHowToChooseExchange);
   return {exchange.Resolve(), UpperAscii(invocation.operand)};
 }
 

@@ -1,7 +1,6 @@
 #include "cli/InstallBridge.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -12,6 +11,9 @@
 #include "os/AtomicFile.h"
 #include "os/FileNames.h"
 #include "os/RunningProgram.h"
+#include "wine/BridgeProtocol.h"
+#include "wine/UserFolders.h"
+#include "wine/WinePrefix.h"
 
 namespace tto::cli {
 
@@ -19,35 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNativeProgramName = "TransTarvosOrdalis";
-// Prefixes made before Wine wrote the architecture into the registry are 32-bit ones.
-constexpr int kUnmarkedPrefixBits = 32;
-
-bool IsDirectory(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
-}
-
-bool IsFile(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
+using bridge::kBridgeFileName;
+using bridge::kNativeProgramName;
+using bridge::kProgramPathFileLimit;
+using bridge::kProgramPathFileName;
 
 bool IsWindowsPath(std::string_view folder) {
   return folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
          folder[1] == ':' && (folder.size() == 2 || folder[2] == '\\' || folder[2] == '/');
 }
 
-bool IsPrefix(const fs::path& folder) {
-  return IsFile(folder / "system.reg");
-}
-
-fs::path PrefixFromEnvironment() {
-  if (const char* wine = std::getenv("WINEPREFIX"); wine != nullptr && *wine != '\0') {
-    return fs::absolute(wine);
-  }
-  const char* home = std::getenv("HOME");
-  return fs::path(home != nullptr ? home : ".") / ".wine";
+// The prefix a Windows path means: the one the person's Wine commands use.
+fs::path PrefixInForce() {
+  return fs::absolute(PrefixVariable().value_or(DefaultPrefix(UserFolders::Current())));
 }
 
 struct VelmoraFolder {
@@ -58,16 +44,18 @@ struct VelmoraFolder {
 // A Windows path of the prefix: its drive's Unix folder, then each name found whatever
 // its case, as Windows finds it.
 VelmoraFolder FromWindowsPath(const std::string& windowsPath) {
-  const fs::path prefix = PrefixFromEnvironment();
-  if (!IsPrefix(prefix)) {
-    throw RunError("no Wine prefix at " + PathToAnsi(prefix) + " (no system.reg) for " +
-                   windowsPath + ": set WINEPREFIX to Velmora's prefix");
+  const fs::path prefix = PrefixInForce();
+  if (!IsWinePrefix(prefix)) {
+    throw RunError("no Wine prefix at " + PathToAnsi(prefix) +
+                   " (no drive_c or dosdevices/c:) for " + windowsPath +
+                   ": set WINEPREFIX to Velmora's prefix");
   }
-  const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
-  fs::path folder = prefix / "dosdevices" / (std::string(1, drive) + ":");
-  if (!IsDirectory(folder)) {
+  fs::path folder = PrefixDrive(prefix, windowsPath[0]);
+  if (folder.empty()) {
     throw RunError("the prefix " + PathToAnsi(prefix) + " has no drive " +
-                   std::string(1, static_cast<char>(std::toupper(drive))) + ":");
+                   std::string(1, static_cast<char>(
+                                      std::toupper(static_cast<unsigned char>(windowsPath[0])))) +
+                   ":");
   }
   std::string_view rest = std::string_view(windowsPath).substr(2);
   while (!rest.empty()) {
@@ -76,7 +64,7 @@ VelmoraFolder FromWindowsPath(const std::string& windowsPath) {
     rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
     if (name.empty() || name == ".") continue;
     const fs::path found = FindFileIgnoringCase(folder, Utf8ToAnsi(name));
-    if (found.empty() || !IsDirectory(found)) {
+    if (found.empty() || !files::FolderExists(found)) {
       throw RunError("no folder " + windowsPath + " in the prefix " + PathToAnsi(prefix) + " (" +
                      PathToAnsi(folder / std::string(name)) + " is missing)");
     }
@@ -85,37 +73,25 @@ VelmoraFolder FromWindowsPath(const std::string& windowsPath) {
   return {folder, prefix};
 }
 
-// A Unix path: the prefix is the nearest folder above it that holds system.reg.
+// A Unix path: the prefix is the nearest folder above it that is one.
 VelmoraFolder FromUnixPath(const std::string& unixPath) {
   std::error_code error;
   const fs::path folder = fs::weakly_canonical(fs::absolute(unixPath), error);
-  if (error || !IsDirectory(folder)) {
+  if (error || !files::FolderExists(folder)) {
     throw RunError("no folder " + PathToAnsi(unixPath) + ": give Velmora's folder");
   }
   for (fs::path above = folder; above.has_relative_path(); above = above.parent_path()) {
-    if (IsPrefix(above)) return {folder, above};
+    if (IsWinePrefix(above)) return {folder, above};
   }
   throw RunError(PathToAnsi(folder) +
-                 " is not inside a Wine prefix (no system.reg above it): give Velmora's folder "
+                 " is not inside a Wine prefix (no folder above it holds drive_c or "
+                 "dosdevices/c:): give Velmora's folder "
                  "inside its prefix, or its Windows path (C:\\...) with WINEPREFIX set");
-}
-
-// 32 or 64, from the "#arch=" line that Wine writes near the top of system.reg.
-int PrefixBits(const fs::path& prefix) {
-  const std::vector<std::uint8_t> head = files::ReadFileRange(prefix / "system.reg", 0, 4096);
-  const std::string text(head.begin(), head.end());
-  const std::size_t at = text.find("\n#arch=");
-  if (at == std::string::npos) return kUnmarkedPrefixBits;
-  const std::string_view arch = std::string_view(text).substr(at + 7, 5);
-  if (arch == "win64") return 64;
-  if (arch == "win32") return 32;
-  throw RunError("unknown architecture '" + std::string(arch) + "' in " +
-                 PathToAnsi(prefix / "system.reg"));
 }
 
 fs::path FirstExisting(const std::vector<fs::path>& candidates, const std::string& what) {
   for (const fs::path& candidate : candidates) {
-    if (IsFile(candidate)) return fs::weakly_canonical(candidate);
+    if (files::IsRegularFile(candidate)) return fs::weakly_canonical(candidate);
   }
   std::string looked;
   for (const fs::path& candidate : candidates) looked += "\n  " + PathToAnsi(candidate);
@@ -153,7 +129,12 @@ int RunInstallBridge(const std::string& folderText, std::ostream& out, std::ostr
         files::ReadFileRange(bridge, 0, static_cast<std::size_t>(fs::file_size(bridge)));
     PutFile(velmora.folder, kBridgeFileName,
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    PutFile(velmora.folder, kBridgeProgramPathFileName, program.string() + "\n");
+    const std::string pathLine = program.string() + "\n";
+    if (pathLine.size() > kProgramPathFileLimit) {
+      throw RunError("the path of " + PathToAnsi(program) + " is longer than the bridge reads (" +
+                     std::to_string(kProgramPathFileLimit - 1) + " bytes)");
+    }
+    PutFile(velmora.folder, kProgramPathFileName, pathLine);
 
     out << "Installed the " << bits << "-bit bridge (the prefix " << velmora.prefix.string()
         << " is " << winBits << ") into " << velmora.folder.string() << ";\n"

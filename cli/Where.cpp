@@ -3,7 +3,7 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "cli/CliShell.h"
-#include "core/ExchangeMemory.h"
+#include "wine/ExchangeMemory.h"
 
 namespace tto::cli {
 

@@ -4,6 +4,7 @@
 
 #include "cli/CommandLine.h"
 #include "core/ExchangeFolder.h"
+#include "wine/ExchangeLookup.h"
 
 namespace tto::cli {
 

@@ -123,7 +123,7 @@ int Run(const tto::cli::Invocation& invocation) {
     return tto::cli::kExitRunError;
   }
   // None found is the run's own error, where the run meets it.
-  state.exchange = tto::ExchangeFolder::FromLookup(lookup, tto::cli::kHowToChooseExchange);
+  state.exchange = tto::DecidedExchange(lookup, tto::cli::kHowToChooseExchange);
   tto::cli::CliShell shell(std::filesystem::absolute(invocation.operand).string(), std::cout,
                            std::cerr);
   const tto::RunOutcome outcome = invocation.command == Command::Intake

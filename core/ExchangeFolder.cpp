@@ -3,7 +3,6 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
-#include "dbase/Table.h"
 #include "os/FileError.h"
 #include "os/FileNames.h"
 
@@ -19,21 +18,40 @@ std::string WhyThisFolder(ExchangeRule rule) {
 
 }  // namespace
 
+std::string RuleText(ExchangeRule rule) {
+  switch (rule) {
+    case ExchangeRule::Option:
+      return "la opción --exchange"_ansi;
+    case ExchangeRule::WinePrefix:
+      return "la variable WINEPREFIX";
+    case ExchangeRule::Chosen:
+      return "la elección hecha en la ventana"_ansi;
+    case ExchangeRule::Remembered:
+      return "la elección recordada de una vez anterior"_ansi;
+    case ExchangeRule::OnlyOne:
+      return "la búsqueda (es el único prefijo de Wine conocido con C:\\ZTEMP)"_ansi;
+    case ExchangeRule::Bridge:
+      return "Velmora: es el prefijo de Wine en que se ejecuta";
+    case ExchangeRule::WineDefault:
+      return "el prefijo de Wine por omisión (~/.wine), pues WINEPREFIX no está definida"_ansi;
+  }
+  return {};
+}
+
 ExchangeFolder::ExchangeFolder(std::filesystem::path folder, ExchangeRule rule)
     : folder_(std::move(folder)), rule_(rule) {}
 
-ExchangeFolder ExchangeFolder::FromLookup(const ExchangeLookup& lookup,
-                                          std::string_view howToChoose) {
-  if (lookup.folder) return ExchangeFolder(*lookup.folder, lookup.rule);
+ExchangeFolder ExchangeFolder::Undecided(std::string why) {
   ExchangeFolder undecided;
-  undecided.undecided_ = UndecidedText(lookup, howToChoose);
+  undecided.undecided_ = std::move(why);
   return undecided;
 }
 
 std::filesystem::path ExchangeFolder::Resolve() const {
   if (!folder_) {
     if (!undecided_.empty()) throw RunError(undecided_);
-    return FromLookup(LookUpExchange(std::nullopt, UserFolders::Current()), {}).Resolve();
+    throw RunError("No se ha elegido la carpeta de intercambio " + std::string(kWindowsPath) +
+                   ": no se sabe en qué prefijo de Wine están las tablas de Velmora."_ansi);
   }
   // "No existe" only where the system says so: a folder that cannot be looked at (no
   // permission above it, a failing disk) is told as such.

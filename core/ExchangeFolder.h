@@ -5,28 +5,44 @@
 #include <string>
 #include <string_view>
 
-#include "core/ExchangeLookup.h"
 #include "os/FolderLock.h"
 
 namespace tto {
 
+// Which rule chose the exchange folder. Stand-alone, the window and the command line look
+// in one order: --exchange DIR; $WINEPREFIX; the folder chosen before; then the known
+// prefixes, one of which must hold C:\ZTEMP. Hosted, nothing is searched: the folder is
+// that of the prefix Velmora runs in. The looking is the front ends' (wine/ExchangeLookup.h);
+// the rule travels with the folder, so that a run's error can say where the folder came from.
+enum class ExchangeRule {
+  Option,       // --exchange DIR (or a folder a caller gives)
+  WinePrefix,   // $WINEPREFIX
+  Chosen,       // chosen in the window, in this session
+  Remembered,   // chosen before, and remembered
+  OnlyOne,      // the one known prefix that holds C:\ZTEMP
+  Bridge,       // hosted: the prefix Velmora runs in, as the bridge tells it
+  WineDefault,  // hosted without the bridge and without WINEPREFIX: Wine's own ~/.wine
+};
+
+// The rule for people, to follow "Elegida por": program text.
+std::string RuleText(ExchangeRule rule);
+
 // The exchange folder C:\ZTEMP that Velmora shares with us. Velmora runs under Wine, so
 // drive C: is a Wine prefix's and ZTEMP is found there whatever its case. Which prefix is
-// for the front ends to decide before a run (core/ExchangeLookup.h): the folder they
-// settled on, with the rule that chose it, or the text that says why none was.
+// for the front ends to decide before a run: the folder they settled on, with the rule
+// that chose it, or the text that says why none was. A run never looks for it.
 class ExchangeFolder {
  public:
-  // Not decided yet: each use looks the folder up in the stand-alone order, without asking
-  // (none or several found is the error that names them).
+  // Not decided: using it is the error that no folder was chosen.
   ExchangeFolder() = default;
   // A folder named outright (--exchange DIR, or by a test): used as it is.
   explicit ExchangeFolder(std::filesystem::path folder, ExchangeRule rule = ExchangeRule::Option);
-  // The lookup's verdict: its folder, or, when it named none, the error whose text tells
-  // what was found and ends with howToChoose.
-  static ExchangeFolder FromLookup(const ExchangeLookup& lookup, std::string_view howToChoose);
+  // Not decided, for the reason given (program text): using it is that error.
+  static ExchangeFolder Undecided(std::string why);
 
   // The Linux folder; a missing folder is a RunError naming the Windows and Linux paths
-  // (and the rule that chose it, when that was not the person's own --exchange).
+  // (and the rule that chose it, when that was not the person's own --exchange). An
+  // undecided folder is a RunError with its reason.
   std::filesystem::path Resolve() const;
   // Whether FILE exists in the folder (whatever the case of either); false when the
   // folder itself is missing.
@@ -41,7 +57,7 @@ class ExchangeFolder {
  private:
   std::optional<std::filesystem::path> folder_;
   std::optional<ExchangeRule> rule_;
-  // Why no folder was decided (program text); empty while undecided.
+  // Why no folder was decided (program text); empty when no reason was given.
   std::string undecided_;
 };
 

@@ -78,15 +78,14 @@ IntakeRecordLookup Unreadable(const std::filesystem::path& file, std::string_vie
 
 }  // namespace
 
-std::filesystem::path IntakeRecordFile(const UserFolders& folders,
-                                       const std::filesystem::path& resolvedExchange) {
-  const std::filesystem::path folder = ExchangeStateFolder(folders, resolvedExchange);
+std::filesystem::path IntakeRecordFile(const std::filesystem::path& resolvedExchange) {
+  const std::filesystem::path folder = ExchangeStateFolder(resolvedExchange);
   if (folder.empty()) return {};
   return folder / kFileName;
 }
 
-void WriteIntakeRecord(const UserFolders& folders, const IntakeRecord& record) {
-  const std::filesystem::path file = IntakeRecordFile(folders, record.exchange);
+void WriteIntakeRecord(const IntakeRecord& record) {
+  const std::filesystem::path file = IntakeRecordFile(record.exchange);
   if (file.empty()) {
     throw RunError("no hay carpeta personal (HOME) ni XDG_STATE_HOME donde guardarlo");
   }
@@ -106,9 +105,8 @@ void WriteIntakeRecord(const UserFolders& folders, const IntakeRecord& record) {
   WriteFileAtomically(file, text, "No se puede escribir %s");
 }
 
-IntakeRecordLookup ReadIntakeRecord(const UserFolders& folders,
-                                    const std::filesystem::path& resolvedExchange) {
-  const std::filesystem::path file = IntakeRecordFile(folders, resolvedExchange);
+IntakeRecordLookup ReadIntakeRecord(const std::filesystem::path& resolvedExchange) {
+  const std::filesystem::path file = IntakeRecordFile(resolvedExchange);
   if (file.empty() || !files::IsRegularFile(file)) {
     // A folder or a device in the record's place is a record that cannot be read.
     if (!file.empty() && files::ModificationTime(file)) {

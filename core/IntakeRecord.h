@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "core/UserFolders.h"
-
 namespace tto {
 
 // What the last completed intake into an exchange folder leaves for the return: which
@@ -28,11 +26,10 @@ struct IntakeRecord {
 };
 
 // The record's file for the resolved exchange folder; empty when there is no state folder.
-std::filesystem::path IntakeRecordFile(const UserFolders& folders,
-                                       const std::filesystem::path& resolvedExchange);
+std::filesystem::path IntakeRecordFile(const std::filesystem::path& resolvedExchange);
 
 // Replaces the folder's record atomically. A RunError says why it could not be written.
-void WriteIntakeRecord(const UserFolders& folders, const IntakeRecord& record);
+void WriteIntakeRecord(const IntakeRecord& record);
 
 // The last intake into the resolved exchange folder: the record, or nothing when no intake
 // was recorded for it (tables from elsewhere, or the record of another folder sharing the
@@ -42,7 +39,6 @@ struct IntakeRecordLookup {
   std::optional<IntakeRecord> record;
   std::string problem;
 };
-IntakeRecordLookup ReadIntakeRecord(const UserFolders& folders,
-                                    const std::filesystem::path& resolvedExchange);
+IntakeRecordLookup ReadIntakeRecord(const std::filesystem::path& resolvedExchange);
 
 }  // namespace tto

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/BaseFolders.h"
 #include "os/Env.h"
 
 namespace tto {
@@ -31,9 +32,10 @@ std::string Hex16(std::uint64_t value) {
 
 }  // namespace
 
-std::filesystem::path ProgramStateFolder(const UserFolders& folders) {
-  if (folders.state.empty()) return {};
-  return folders.state / "transtarvosordalis";
+std::filesystem::path ProgramStateFolder() {
+  const std::filesystem::path state = BaseFolder("XDG_STATE_HOME", ".local/state");
+  if (state.empty()) return {};
+  return state / "transtarvosordalis";
 }
 
 std::filesystem::path ResolvedExchange(const std::filesystem::path& exchange) {
@@ -44,9 +46,8 @@ std::filesystem::path ResolvedExchange(const std::filesystem::path& exchange) {
   return (absolute.empty() ? exchange : absolute).lexically_normal();
 }
 
-std::filesystem::path ExchangeStateFolder(const UserFolders& folders,
-                                          const std::filesystem::path& resolvedExchange) {
-  const std::filesystem::path state = ProgramStateFolder(folders);
+std::filesystem::path ExchangeStateFolder(const std::filesystem::path& resolvedExchange) {
+  const std::filesystem::path state = ProgramStateFolder();
   if (state.empty()) return {};
   return state / Hex16(StableHash(resolvedExchange.string()));
 }

@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include "core/UserFolders.h"
-
 namespace tto {
 
 // What the program remembers about each exchange folder between runs (the last intake,
@@ -15,7 +13,7 @@ namespace tto {
 
 // $XDG_STATE_HOME/transtarvosordalis (~/.local/state/transtarvosordalis when the variable is
 // unset); empty when there is neither variable nor home. The one place that chooses it.
-std::filesystem::path ProgramStateFolder(const UserFolders& folders);
+std::filesystem::path ProgramStateFolder();
 
 // The exchange folder as the state knows it: absolute, with links and dots resolved, so
 // that ~/.wine/dosdevices/c:/ZTEMP and ~/.wine/drive_c/ZTEMP are one folder. A folder that
@@ -23,7 +21,6 @@ std::filesystem::path ProgramStateFolder(const UserFolders& folders);
 std::filesystem::path ResolvedExchange(const std::filesystem::path& exchange);
 
 // <state>/<key> for the resolved exchange folder; empty when there is no state folder.
-std::filesystem::path ExchangeStateFolder(const UserFolders& folders,
-                                          const std::filesystem::path& resolvedExchange);
+std::filesystem::path ExchangeStateFolder(const std::filesystem::path& resolvedExchange);
 
 }  // namespace tto

@@ -2,10 +2,10 @@
 // without Velmora. It reads the working tables in the exchange folder, builds a plausible
 // timetable and writes it to SOLUC, as Velmora would after its own timetabling.
 //
-//   velmora-standin [--exchange DIR]
+//   velmora-standin --exchange DIR
 //
 // Exit status: 0 when SOLUC is written, 1 on an error (missing working tables, a table
-// held by another program), 64 for arguments it does not understand.
+// held by another program), 64 for arguments it does not understand or a missing --exchange.
 
 #include <exception>
 #include <filesystem>
@@ -30,9 +30,10 @@ constexpr int kExitError = 1;
 constexpr int kExitUsage = 64;
 
 constexpr const char* kUsage =
-    "Usage: velmora-standin [--exchange DIR]\n"
-    "Reads the working tables an intake left in the exchange folder (DIR, or Wine's\n"
-    "C:\\ZTEMP when not given) and writes Velmora's solution table SOLUC.DBF there.\n";
+    "Usage: velmora-standin --exchange DIR\n"
+    "Reads the working tables an intake left in the exchange folder DIR (a Wine prefix's\n"
+    "C:\\ZTEMP, or any folder an intake wrote to) and writes Velmora's solution table\n"
+    "SOLUC.DBF there.\n";
 
 std::string Summary(const std::filesystem::path& folder, const tto::standin::WorkingTables& tables,
                     const tto::standin::Timetable& timetable) {
@@ -77,10 +78,13 @@ int main(int argc, char** argv) {
     std::cerr << "velmora-standin: unexpected argument '" << arguments[i] << "'\n" << kUsage;
     return kExitUsage;
   }
+  // Which Wine prefix is Velmora's is the front ends' question; the stand-in is told.
+  if (!exchange) {
+    std::cerr << "velmora-standin: missing --exchange DIR\n" << kUsage;
+    return kExitUsage;
+  }
   try {
-    const tto::ExchangeFolder folder =
-        exchange ? tto::ExchangeFolder(*exchange) : tto::ExchangeFolder();
-    const std::filesystem::path path = folder.Resolve();
+    const std::filesystem::path path = tto::ExchangeFolder(*exchange).Resolve();
     const tto::standin::WorkingTables tables = tto::standin::ReadWorkingTables(path);
     tto::standin::Occupancy occupancy(tables);
     tto::standin::Timetable timetable = tto::standin::PlaceLessons(tables, occupancy);

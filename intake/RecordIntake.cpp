@@ -27,7 +27,7 @@ void RecordIntake(RunState& state, const std::filesystem::path& exchange) noexce
     if (root.HasAttribute("Codigo")) record.codigo = root.AttributeText("Codigo");
     if (root.HasAttribute("Nombre")) record.nombre = root.AttributeText("Nombre");
     record.committed = os::Env::Current().Now();
-    WriteIntakeRecord(UserFolders::Current(), record);
+    WriteIntakeRecord(record);
   } catch (const std::exception& error) {
     note(error.what());
   } catch (...) {

@@ -38,8 +38,7 @@ void Note(RunState& state, NoteKind kind, const std::string& code, const std::st
 
 void CheckAgainstLastIntake(RunState& state, const std::filesystem::path& exchange,
                             const std::string& codigo, const std::string& nombre) {
-  const IntakeRecordLookup found =
-      ReadIntakeRecord(UserFolders::Current(), ResolvedExchange(exchange));
+  const IntakeRecordLookup found = ReadIntakeRecord(ResolvedExchange(exchange));
   if (!found.problem.empty()) {
     Note(state, NoteKind::IntakeRecordUnreadable, {}, {}, found.problem);
     return;

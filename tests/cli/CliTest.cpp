@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/AnsiText.h"
-#include "core/ExchangeMemory.h"
 #include "dbase/Table.h"
 #include "os/FileError.h"
 #include "tests/support/FakeHome.h"
 #include "tests/support/ScratchFolder.h"
+#include "wine/ExchangeMemory.h"
 
 namespace tto::testing {
 namespace {

@@ -31,8 +31,7 @@ TEST(IntakeRecord, CompletedIntakeRecordsSchoolFileCodeNameAndMoment) {
   }
   ASSERT_EQ(harness.outcome, RunOutcome::Completed) << harness.shell.messages.back();
 
-  const IntakeRecordLookup found =
-      ReadIntakeRecord(UserFolders::Current(), ResolvedExchange(harness.exchange.path()));
+  const IntakeRecordLookup found = ReadIntakeRecord(ResolvedExchange(harness.exchange.path()));
   EXPECT_EQ(found.problem, "");
   ASSERT_TRUE(found.record.has_value());
   EXPECT_EQ(found.record->schoolFile, harness.files / "centro.xml");
@@ -40,8 +39,7 @@ TEST(IntakeRecord, CompletedIntakeRecordsSchoolFileCodeNameAndMoment) {
   EXPECT_EQ(found.record->nombre, "IES Prueba");
   EXPECT_EQ(found.record->committed, 1760000000);
   // Outside the exchange folder, in the program's state folder.
-  const std::filesystem::path file =
-      IntakeRecordFile(UserFolders::Current(), ResolvedExchange(harness.exchange.path()));
+  const std::filesystem::path file = IntakeRecordFile(ResolvedExchange(harness.exchange.path()));
   EXPECT_EQ(file.parent_path().parent_path(), IsolateProgramState() / "transtarvosordalis");
   EXPECT_FALSE(harness.state.summary.HasNotes()) << SummaryText(harness.state.summary);
 }
@@ -51,8 +49,7 @@ TEST(IntakeRecord, FailedIntakeKeepsTheRecordOfTheLastCompletedOne) {
   IntakeHarness harness;
   harness.RunWith(kRooms);
   ASSERT_EQ(harness.outcome, RunOutcome::Completed);
-  const std::filesystem::path file =
-      IntakeRecordFile(UserFolders::Current(), ResolvedExchange(harness.exchange.path()));
+  const std::filesystem::path file = IntakeRecordFile(ResolvedExchange(harness.exchange.path()));
   const std::string before = ReadFileBytes(file);
 
   harness.OfferSchoolFile("<Aulas>", "otro.xml");  // does not parse
@@ -82,14 +79,14 @@ TEST(IntakeRecord, RecordThatCannotBeWrittenLeavesTheIntakeCompletedWithANote) {
 
 TEST(StateFolder, IsXdgStateHomeWhenAbsoluteElseUnderTheHome) {
   FakeHome home;
-  EXPECT_EQ(ProgramStateFolder(UserFolders::Current()), home / ".local/state/transtarvosordalis");
+  EXPECT_EQ(ProgramStateFolder(), home / ".local/state/transtarvosordalis");
   home.Set("XDG_STATE_HOME", "relativa");  // ignored, as the freedesktop rules say
-  EXPECT_EQ(ProgramStateFolder(UserFolders::Current()), home / ".local/state/transtarvosordalis");
+  EXPECT_EQ(ProgramStateFolder(), home / ".local/state/transtarvosordalis");
   home.Set("XDG_STATE_HOME", "/var/estado");
-  EXPECT_EQ(ProgramStateFolder(UserFolders::Current()), "/var/estado/transtarvosordalis");
+  EXPECT_EQ(ProgramStateFolder(), "/var/estado/transtarvosordalis");
   home.Unset("XDG_STATE_HOME");
   home.Unset("HOME");
-  EXPECT_EQ(ProgramStateFolder(UserFolders::Current()), "");
+  EXPECT_EQ(ProgramStateFolder(), "");
 }
 
 // One folder reached through a link and through its own path is one exchange folder.
@@ -97,13 +94,11 @@ TEST(StateFolder, KeyIsTheResolvedExchangeFolder) {
   ScratchFolder scratch;
   std::filesystem::create_directories(scratch / "drive_c/ZTEMP");
   std::filesystem::create_directory_symlink(scratch / "drive_c", scratch / "c:");
-  const UserFolders folders = UserFolders::Current();
   const std::filesystem::path direct =
-      ExchangeStateFolder(folders, ResolvedExchange(scratch / "drive_c/ZTEMP"));
-  EXPECT_EQ(ExchangeStateFolder(folders, ResolvedExchange(scratch / "c:/ZTEMP")), direct);
-  EXPECT_EQ(ExchangeStateFolder(folders, ResolvedExchange(scratch / "c:/../drive_c/ZTEMP/")),
-            direct);
-  EXPECT_NE(ExchangeStateFolder(folders, ResolvedExchange(scratch / "drive_c")), direct);
+      ExchangeStateFolder(ResolvedExchange(scratch / "drive_c/ZTEMP"));
+  EXPECT_EQ(ExchangeStateFolder(ResolvedExchange(scratch / "c:/ZTEMP")), direct);
+  EXPECT_EQ(ExchangeStateFolder(ResolvedExchange(scratch / "c:/../drive_c/ZTEMP/")), direct);
+  EXPECT_NE(ExchangeStateFolder(ResolvedExchange(scratch / "drive_c")), direct);
   EXPECT_EQ(direct.filename().string().size(), 16u);
 }
 

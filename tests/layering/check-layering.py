@@ -4,6 +4,7 @@
 Each source folder is one layer and may include only itself and the layers below it:
 
     app, cli          the window and the command line
+    wine              Linux only, for the front ends: where Velmora's Wine prefix is
     intake, return    the two runs
     core              what the runs and the front ends share
     dbase, xml        the table store, the XML document service
@@ -11,8 +12,11 @@ Each source folder is one layer and may include only itself and the layers below
     os                the one place that calls the operating system
     base              program text and the error type of a run
 
-Qt may appear only in app/, libxml2 only in xml/. Tests, benchmarks and fuzz targets may
-use every layer. Exit status 1 lists every include that breaks a rule.
+Qt may appear only in app/, libxml2 only in xml/. The runs and everything below them never
+see wine/: only the front ends decide where the exchange folder is. The Windows bridge is a
+program of its own and may include only the protocol it shares with the front ends
+(wine/BridgeProtocol.h), which itself includes nothing. Tests, benchmarks and fuzz targets
+may use every layer. Exit status 1 lists every include that breaks a rule.
 
     check-layering.py ROOT        check the tree at ROOT
     check-layering.py --self-test  show that a planted breach of each rule is found
@@ -32,13 +36,20 @@ BELOW = {
     "core": {"dbase", "xml", "winrules", "os", "base"},
     "intake": {"core", "dbase", "xml", "winrules", "os", "base"},
     "return": {"core", "dbase", "xml", "winrules", "os", "base"},
-    "cli": {"intake", "return", "core", "dbase", "xml", "winrules", "os", "base"},
-    "app": {"intake", "return", "core", "dbase", "xml", "winrules", "os", "base"},
+    "wine": {"core", "dbase", "xml", "winrules", "os", "base"},
+    "cli": {"wine", "intake", "return", "core", "dbase", "xml", "winrules", "os", "base"},
+    "app": {"wine", "intake", "return", "core", "dbase", "xml", "winrules", "os", "base"},
     # Velmora's stand-in reads and writes tables as Velmora does, nothing of the runs.
     "examples": {"core", "dbase", "winrules", "os", "base"},
     # The Windows bridge is a program of its own, built for Windows.
     "bridge": set(),
 }
+# Single headers a layer may include from a layer it may not otherwise use.
+SHARED_HEADERS = {
+    "bridge": {"wine/BridgeProtocol.h"},
+}
+# Headers that include nothing at all, so that a program built apart can take them.
+STANDALONE_HEADERS = {"wine/BridgeProtocol.h"}
 # Outside libraries that only one layer may see.
 PRIVATE_LIBRARIES = [
     (re.compile(r"^Q[A-Za-z]*$|^Qt[A-Za-z]*/"), "app", "Qt"),
@@ -61,9 +72,14 @@ def breaches(root: pathlib.Path):
                 kind, name = match.groups()
                 line = text.count("\n", 0, match.start()) + 1
                 where = f"{source.relative_to(root)}:{line}"
+                relative = source.relative_to(root).as_posix()
+                if relative in STANDALONE_HEADERS:
+                    yield f"{where}: {relative} includes <{name}>, and must include nothing"
                 if kind == '"':
                     target = name.split("/", 1)[0]
-                    if "/" in name and target in BELOW and target != layer and target not in allowed:
+                    shared = name in SHARED_HEADERS.get(layer, set())
+                    if ("/" in name and target in BELOW and target != layer and target not in allowed
+                            and not shared):
                         yield f'{where}: {layer}/ includes "{name}" from {target}/, a layer above or beside it'
                 for pattern, owner, library in PRIVATE_LIBRARIES:
                     if pattern.search(name) and layer != owner:
@@ -88,6 +104,11 @@ def self_test() -> int:
         "intake/Planted.cpp": "#include <QString>\n",
         "return/Planted.cpp": "#include <libxml/tree.h>\n",
         "os/Planted.cpp": '#include "winrules/IniFile.h"\n',
+        "core/PlantedWine.cpp": '#include "wine/ExchangeLookup.h"\n',
+        "intake/PlantedWine.cpp": '#include "wine/UserFolders.h"\n',
+        "return/PlantedWine.cpp": '#include "wine/ExchangeMemory.h"\n',
+        "bridge/Planted.cpp": '#include "wine/WinePrefix.h"\n',
+        "wine/BridgeProtocol.h": "#include <string>\n",
     }
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:
@@ -96,6 +117,10 @@ def self_test() -> int:
         (root / "app" / "Fine.cpp").write_text('#include <QWidget>\n#include "core/RunState.h"\n')
         (root / "xml").mkdir()
         (root / "xml" / "Fine.cpp").write_text('#include <libxml/tree.h>\n#include "os/AtomicFile.h"\n')
+        (root / "cli").mkdir()
+        (root / "cli" / "Fine.cpp").write_text('#include "wine/ExchangeLookup.h"\n')
+        (root / "bridge").mkdir()
+        (root / "bridge" / "Fine.cpp").write_text('#include <windows.h>\n#include "wine/BridgeProtocol.h"\n')
         if list(breaches(root)):
             print("self-test: allowed includes were reported")
             failures += 1

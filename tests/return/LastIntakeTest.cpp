@@ -43,7 +43,7 @@ IntakeRecord RecordFor(const ReturnHarness& harness) {
 }
 
 std::filesystem::path RecordFile(const ReturnHarness& harness) {
-  return IntakeRecordFile(UserFolders::Current(), ResolvedExchange(harness.exchange.path()));
+  return IntakeRecordFile(ResolvedExchange(harness.exchange.path()));
 }
 
 struct RecordCase {
@@ -56,40 +56,40 @@ struct RecordCase {
 const std::vector<RecordCase> kCompletedCases = {
     {"NoRecordGoesOnAsAlways", [](ReturnHarness&) {}, {}},
     {"SameSchoolSameFileNewerSolucGivesNoNote",
-     [](ReturnHarness& h) { WriteIntakeRecord(UserFolders::Current(), RecordFor(h)); },
+     [](ReturnHarness& h) { WriteIntakeRecord(RecordFor(h)); },
      {}},
     {"SameCodeOtherNameIsTheSameSchool",
      [](ReturnHarness& h) {
        IntakeRecord record = RecordFor(h);
        record.nombre = "IES Antiguo Nombre";
-       WriteIntakeRecord(UserFolders::Current(), record);
+       WriteIntakeRecord(record);
      },
      {NoteKind::SchoolRenamed}},
     {"OtherFileOfTheSameSchool",
      [](ReturnHarness& h) {
        IntakeRecord record = RecordFor(h);
        record.schoolFile = h.schools / "copia" / "centro.xml";
-       WriteIntakeRecord(UserFolders::Current(), record);
+       WriteIntakeRecord(record);
      },
      {NoteKind::OtherSchoolFile}},
     {"SolucOlderThanTheLastIntake",
      [](ReturnHarness& h) {
        IntakeRecord record = RecordFor(h);
        record.committed = std::time(nullptr) + 3600;
-       WriteIntakeRecord(UserFolders::Current(), record);
+       WriteIntakeRecord(record);
      },
      {NoteKind::SolucBeforeIntake}},
     {"RecordWithoutCodeChecksNoCode",
      [](ReturnHarness& h) {
        IntakeRecord record = RecordFor(h);
        record.codigo.reset();
-       WriteIntakeRecord(UserFolders::Current(), record);
+       WriteIntakeRecord(record);
      },
      {}},
     {"RecordOfAnotherFolderSharingTheKeyIsNoRecord",
      [](ReturnHarness& h) {
        IntakeRecord record = RecordFor(h);
-       WriteIntakeRecord(UserFolders::Current(), record);
+       WriteIntakeRecord(record);
        std::string text = ReadFileBytes(RecordFile(h));
        const std::string exchange = "Exchange=" + record.exchange.string();
        text.replace(text.find(exchange), exchange.size(), "Exchange=/otra/carpeta");
@@ -107,7 +107,7 @@ const std::vector<RecordCase> kCompletedCases = {
      {NoteKind::IntakeRecordUnreadable}},
     {"RecordWithAGarbledDateIsANote",
      [](ReturnHarness& h) {
-       WriteIntakeRecord(UserFolders::Current(), RecordFor(h));
+       WriteIntakeRecord(RecordFor(h));
        std::string text = ReadFileBytes(RecordFile(h));
        text.replace(text.find("Committed="), 10, "Committed=ayer");
        std::filesystem::remove(RecordFile(h));
@@ -148,7 +148,7 @@ TEST(LastIntakeOfAnotherSchool, IsRefusedNamingBothSchoolsAndKeepsTheEarlierResu
   record.codigo = "41702345";
   record.nombre = "IES Almenara del Valle";
   record.schoolFile = "/home/ana/Ordalis/almenara.xml";
-  WriteIntakeRecord(UserFolders::Current(), record);
+  WriteIntakeRecord(record);
 
   harness.Run();
 

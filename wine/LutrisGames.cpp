@@ -1,4 +1,4 @@
-#include "core/LutrisGames.h"
+#include "wine/LutrisGames.h"
 
 #include "base/Trim.h"
 

@@ -1,13 +1,13 @@
-#include "core/ExchangeLookup.h"
+#include "wine/ExchangeLookup.h"
 
 #include <algorithm>
 
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "core/ExchangeFolder.h"
-#include "core/ExchangeMemory.h"
 #include "os/Env.h"
 #include "os/FileNames.h"
+#include "wine/ExchangeMemory.h"
 #include "winrules/RegionalSettings.h"
 
 namespace tto {
@@ -37,12 +37,6 @@ std::string DateText(std::time_t moment) {
          FormatDateTime(regional.longTimeFormat, local);
 }
 
-std::optional<std::filesystem::path> PrefixVariable() {
-  const std::optional<std::string> prefix = os::Env::Current().Variable("WINEPREFIX");
-  if (!prefix || prefix->empty()) return std::nullopt;
-  return std::filesystem::path(*prefix);
-}
-
 ExchangeLookup Named(ExchangeRule rule, std::filesystem::path folder) {
   ExchangeLookup lookup;
   lookup.rule = rule;
@@ -51,26 +45,6 @@ ExchangeLookup Named(ExchangeRule rule, std::filesystem::path folder) {
 }
 
 }  // namespace
-
-std::string RuleText(ExchangeRule rule) {
-  switch (rule) {
-    case ExchangeRule::Option:
-      return "la opción --exchange"_ansi;
-    case ExchangeRule::WinePrefix:
-      return "la variable WINEPREFIX";
-    case ExchangeRule::Chosen:
-      return "la elección hecha en la ventana"_ansi;
-    case ExchangeRule::Remembered:
-      return "la elección recordada de una vez anterior"_ansi;
-    case ExchangeRule::OnlyOne:
-      return "la búsqueda (es el único prefijo de Wine conocido con C:\\ZTEMP)"_ansi;
-    case ExchangeRule::Bridge:
-      return "Velmora: es el prefijo de Wine en que se ejecuta";
-    case ExchangeRule::WineDefault:
-      return "el prefijo de Wine por omisión (~/.wine), pues WINEPREFIX no está definida"_ansi;
-  }
-  return {};
-}
 
 std::string CandidateTitle(const ExchangeCandidate& candidate) {
   return PrefixTitle(candidate.prefix) + (candidate.newestTable
@@ -129,7 +103,7 @@ ExchangeLookup HostedExchange(const std::optional<std::filesystem::path>& bridge
   if (const std::optional<std::filesystem::path> prefix = PrefixVariable()) {
     return Named(ExchangeRule::WinePrefix, ExchangeInPrefix(*prefix));
   }
-  return Named(ExchangeRule::WineDefault, ExchangeInPrefix(folders.home / ".wine"));
+  return Named(ExchangeRule::WineDefault, ExchangeInPrefix(DefaultPrefix(folders)));
 }
 
 std::string ExchangeOrigin(const std::filesystem::path& folder, ExchangeRule rule,
@@ -140,6 +114,11 @@ std::string ExchangeOrigin(const std::filesystem::path& folder, ExchangeRule rul
         "Prefijo: " + PrefixTitle(*prefix) + " (" + PathToAnsi(prefix->folder) + ")" + kLineBreak;
   }
   return text + "Elegida por: " + RuleText(rule) + kLineBreak;
+}
+
+ExchangeFolder DecidedExchange(const ExchangeLookup& lookup, std::string_view howToChoose) {
+  if (lookup.folder) return ExchangeFolder(*lookup.folder, lookup.rule);
+  return ExchangeFolder::Undecided(UndecidedText(lookup, howToChoose));
 }
 
 std::string UndecidedText(const ExchangeLookup& lookup, std::string_view howToChoose) {

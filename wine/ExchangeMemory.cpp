@@ -1,4 +1,4 @@
-#include "core/ExchangeMemory.h"
+#include "wine/ExchangeMemory.h"
 
 #include <cstdint>
 #include <optional>

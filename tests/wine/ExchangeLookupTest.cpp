@@ -9,10 +9,10 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "core/ExchangeFolder.h"
-#include "core/ExchangeLookup.h"
-#include "core/ExchangeMemory.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/FakeHome.h"
+#include "wine/ExchangeLookup.h"
+#include "wine/ExchangeMemory.h"
 
 namespace tto {
 namespace {
@@ -94,7 +94,7 @@ TEST(ExchangeSearch, TheOnePrefixWithZtempIsFoundWhereverItsMakerKeepsIt) {
     EXPECT_EQ(lookup.rule, ExchangeRule::OnlyOne);
     ASSERT_EQ(lookup.search->found.size(), 1u);
     EXPECT_EQ(PrefixTitle(lookup.search->found[0].prefix), c.title);
-    EXPECT_EQ(ExchangeFolder::FromLookup(lookup, "").Resolve(), expected);
+    EXPECT_EQ(DecidedExchange(lookup, "").Resolve(), expected);
   }
 }
 
@@ -152,7 +152,7 @@ TEST(ExchangeSearch, NoneFoundNamesEveryPlaceLookedInAndThePrefixesWithoutZtemp)
   EXPECT_EQ(UndecidedText(lookup, "Elija otra."), expected);
 
   // The run meets it as its error.
-  const ExchangeFolder folder = ExchangeFolder::FromLookup(lookup, "Elija otra.");
+  const ExchangeFolder folder = DecidedExchange(lookup, "Elija otra.");
   EXPECT_EQ(testing::ErrorOf([&] { folder.Resolve(); }), expected);
   EXPECT_FALSE(folder.HasFile("SOLUC.DBF"));
 }
@@ -269,7 +269,7 @@ TEST(ExchangeFolder, AMissingFolderNamesBothPathsAndTheRuleThatChoseIt) {
   home.Set("WINEPREFIX", (home / "prefijo").string());
   home.MakePrefix(home / "prefijo", "");
   const std::string missing = (home / "prefijo/dosdevices/c:/ZTEMP").string();
-  EXPECT_EQ(testing::ErrorOf([] { ExchangeFolder::FromLookup(LookUp(), "").Resolve(); }),
+  EXPECT_EQ(testing::ErrorOf([] { DecidedExchange(LookUp(), "").Resolve(); }),
             "No existe la carpeta de intercambio C:\\ZTEMP (" + missing +
                 ")\r\nLa carpeta la indica la variable WINEPREFIX.");
   // The person's own --exchange needs no explanation.
@@ -277,8 +277,7 @@ TEST(ExchangeFolder, AMissingFolderNamesBothPathsAndTheRuleThatChoseIt) {
             "No existe la carpeta de intercambio C:\\ZTEMP (" + (home / "nada").string() + ")");
   // A prefix's ZTEMP made afterwards in another case is found all the same.
   std::filesystem::create_directories(home / "prefijo/drive_c/Ztemp");
-  EXPECT_EQ(ExchangeFolder::FromLookup(LookUp(), "").Resolve(),
-            home / "prefijo/dosdevices/c:/Ztemp");
+  EXPECT_EQ(DecidedExchange(LookUp(), "").Resolve(), home / "prefijo/dosdevices/c:/Ztemp");
 }
 
 // Hosted, the folder is the prefix Velmora runs in: nothing is searched, and nothing

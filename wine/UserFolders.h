@@ -5,13 +5,12 @@
 
 namespace tto {
 
-// The person's own folders, as freedesktop desktops lay them out, read from the
-// environment of the moment (through the OS seam, so tests can give a home of their own).
+// The person's folders where Wine's front ends keep their prefixes and files, read from
+// the environment of the moment (core/BaseFolders.h).
 struct UserFolders {
   std::filesystem::path home;    // $HOME; empty when unset
   std::filesystem::path config;  // $XDG_CONFIG_HOME when absolute, else ~/.config
   std::filesystem::path data;    // $XDG_DATA_HOME when absolute, else ~/.local/share
-  std::filesystem::path state;   // $XDG_STATE_HOME when absolute, else ~/.local/state
 
   static UserFolders Current();
 

@@ -1,4 +1,4 @@
-#include "core/WinePrefixes.h"
+#include "wine/WinePrefixes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
-#include "core/LutrisGames.h"
 #include "os/FileError.h"
 #include "os/FileNames.h"
+#include "wine/LutrisGames.h"
 
 namespace tto {
 
@@ -54,7 +54,7 @@ class PrefixList {
  public:
   explicit PrefixList(std::vector<WinePrefix>& prefixes) : prefixes_(prefixes) {}
   void Add(PrefixKind kind, const std::filesystem::path& folder) {
-    if (DriveC(folder).empty()) return;
+    if (!IsWinePrefix(folder)) return;
     const auto identity = files::FileIdentity(folder);
     if (!identity || !seen_.insert(*identity).second) return;
     prefixes_.push_back({kind, folder});
@@ -75,39 +75,7 @@ void FindCollection(PrefixKind kind, const std::filesystem::path& root, PrefixSe
   }
 }
 
-const char* MakerName(PrefixKind kind) {
-  switch (kind) {
-    case PrefixKind::Wine:
-      return "Wine";
-    case PrefixKind::Bottles:
-      return "Bottles";
-    case PrefixKind::BottlesFlatpak:
-      return "Bottles (Flatpak)";
-    case PrefixKind::PlayOnLinux:
-      return "PlayOnLinux";
-    case PrefixKind::Lutris:
-      return "Lutris";
-    case PrefixKind::CrossOver:
-      return "CrossOver";
-  }
-  return "Wine";
-}
-
 }  // namespace
-
-std::string PrefixTitle(const WinePrefix& prefix) {
-  std::filesystem::path folder = prefix.folder;
-  if (!folder.has_filename()) folder = folder.parent_path();
-  return std::string(MakerName(prefix.kind)) + " «"_ansi + PathToAnsi(folder.filename()) + "»"_ansi;
-}
-
-std::filesystem::path DriveC(const std::filesystem::path& prefix) {
-  const std::filesystem::path mapped = prefix / "dosdevices" / "c:";
-  if (files::FolderExists(mapped)) return mapped;
-  const std::filesystem::path own = prefix / "drive_c";
-  if (files::FolderExists(own)) return own;
-  return {};
-}
 
 std::filesystem::path ExchangeOfPrefix(const std::filesystem::path& prefix) {
   const std::filesystem::path driveC = DriveC(prefix);

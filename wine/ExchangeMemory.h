@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/UserFolders.h"
+#include "wine/UserFolders.h"
 
 namespace tto {
 

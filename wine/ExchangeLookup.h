@@ -7,27 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/UserFolders.h"
-#include "core/WinePrefixes.h"
+#include "core/ExchangeFolder.h"
+#include "wine/UserFolders.h"
+#include "wine/WinePrefixes.h"
 
 namespace tto {
-
-// Which rule chose the exchange folder. Stand-alone, the window and the command line look
-// in one order: --exchange DIR; $WINEPREFIX; the folder chosen before; then the known
-// prefixes, one of which must hold C:\ZTEMP. Hosted, nothing is searched: the folder is
-// that of the prefix Velmora runs in.
-enum class ExchangeRule {
-  Option,       // --exchange DIR (or a folder a caller gives)
-  WinePrefix,   // $WINEPREFIX
-  Chosen,       // chosen in the window, in this session
-  Remembered,   // chosen before, and remembered
-  OnlyOne,      // the one known prefix that holds C:\ZTEMP
-  Bridge,       // hosted: the prefix Velmora runs in, as the bridge tells it
-  WineDefault,  // hosted without the bridge and without WINEPREFIX: Wine's own ~/.wine
-};
-
-// The rule for people, to follow "Elegida por": program text.
-std::string RuleText(ExchangeRule rule);
 
 // A known prefix's C:\ZTEMP, with the time of its newest table (Velmora's last work there).
 struct ExchangeCandidate {
@@ -76,6 +60,10 @@ std::filesystem::path ExchangeInPrefix(const std::filesystem::path& prefix);
 // rule that chose it. Program text, each line ending in CR LF.
 std::string ExchangeOrigin(const std::filesystem::path& folder, ExchangeRule rule,
                            const UserFolders& folders);
+
+// The folder the lookup decided, with its rule; when it named none, an undecided folder
+// whose error is UndecidedText(lookup, howToChoose).
+ExchangeFolder DecidedExchange(const ExchangeLookup& lookup, std::string_view howToChoose);
 
 // A search that named no folder, for people (program text, CR LF breaks): none found,
 // with every place looked in; or several, each named. howToChoose ends the text.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/LutrisGames.h"
+#include "wine/LutrisGames.h"
 
 namespace tto {
 namespace {
