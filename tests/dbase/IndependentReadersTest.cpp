@@ -57,6 +57,7 @@ class EverySchema : public ::testing::TestWithParam<Schema> {};
 // Each row writes every field but one (a different one each row), so that written,
 // cut, empty and never-written values of every kind all appear.
 TEST_P(EverySchema, IndependentReadersSeeWhatWeWrote) {
+  TTO_SKIP_WITHOUT_TDBF();
   const Schema& schema = GetParam();
   ScratchFolder folder;
   CreateTable(folder.path(), schema.table, schema.fields);
@@ -99,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(WorkingTables, EverySchema, ::testing::ValuesIn(kSchema
                          [](const auto& info) { return std::string(info.param.table); });
 
 TEST(IndependentReaders, TdbfWalksCountsesByItsTagAndFindsAKey) {
+  TTO_SKIP_WITHOUT_TDBF();
   ScratchFolder folder;
   CreateTable(folder.path(), "COUNTSES",
               {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
@@ -129,6 +131,7 @@ TEST(IndependentReaders, TdbfWalksCountsesByItsTagAndFindsAKey) {
 }
 
 TEST(IndependentReaders, TdbfUsesAnIndexOfSeveralLevels) {
+  TTO_SKIP_WITHOUT_TDBF();
   ScratchFolder folder;
   CreateTable(folder.path(), "COUNTSES",
               {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},
@@ -148,6 +151,7 @@ TEST(IndependentReaders, TdbfUsesAnIndexOfSeveralLevels) {
 }
 
 TEST(IndependentReaders, AnIndexOutOfOrderMakesTheCheckFail) {
+  TTO_SKIP_WITHOUT_TDBF();
   ScratchFolder folder;
   CreateTable(folder.path(), "COUNTSES",
               {{"DURACION", FieldKind::Text, 10}, {"NSES", FieldKind::Integer, 0}},

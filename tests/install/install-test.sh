@@ -7,7 +7,7 @@
 # the installed window needs at run time (Qt's translations) installed by the project's
 # package list.
 #   install-test.sh BUILD_DIR SOURCE_DIR VERSION GUI(ON|OFF) PNG_SIZES(48,256 or empty)
-#                   RUNTIME_PACKAGES(comma-separated)
+#                   RUNTIME_PACKAGES(comma-separated) BRIDGE(ON|OFF, ON when left out)
 set -euo pipefail
 
 app_id=transtarvosordalis
@@ -54,7 +54,7 @@ if [ "${1:-}" = --window ]; then
   exit 0
 fi
 
-build=$1 source=$2 version=$3 gui=$4 png_sizes=$5 runtime_packages=${6:-}
+build=$1 source=$2 version=$3 gui=$4 png_sizes=$5 runtime_packages=${6:-} bridge=${7:-ON}
 cmake=${TTO_CMAKE:-cmake}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -67,8 +67,10 @@ expected_files() {
   echo "share/doc/$app_id/copyright"
   echo share/man/man1/transtarvos.1.gz
   echo share/man/es/man1/transtarvos.1.gz
-  echo "share/$app_id/bridge/win32/TransTarvosOrdalis.exe"
-  echo "share/$app_id/bridge/win64/TransTarvosOrdalis.exe"
+  if [ "$bridge" = ON ]; then
+    echo "share/$app_id/bridge/win32/TransTarvosOrdalis.exe"
+    echo "share/$app_id/bridge/win64/TransTarvosOrdalis.exe"
+  fi
   if [ "$gui" = ON ]; then
     echo bin/TransTarvosOrdalis
     echo share/man/man1/TransTarvosOrdalis.1.gz

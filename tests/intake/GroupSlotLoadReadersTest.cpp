@@ -69,6 +69,7 @@ struct TableLevel {
 };
 
 TEST(GroupSlotLoadTablesForOtherEngines, IndependentReadersSeeWhatTheRunWrote) {
+  TTO_SKIP_WITHOUT_TDBF();
   IntakeHarness harness;
   harness.RunWith(kSchool);
   ASSERT_EQ(harness.shell.messages, std::vector<std::string>{"Proceso finalizado"});
@@ -96,6 +97,7 @@ TEST(GroupSlotLoadTablesForOtherEngines, IndependentReadersSeeWhatTheRunWrote) {
 // Velmora opens COUNTSES with its production index: the one tag NSES, on NSES, walks the
 // lengths from the rarest to the most frequent and finds a count.
 TEST(GroupSlotLoadTablesForOtherEngines, CountsesIndexIsReadByTdbf) {
+  TTO_SKIP_WITHOUT_TDBF();
   IntakeHarness harness;
   harness.RunWith(kSchool);
   ASSERT_EQ(harness.shell.messages, std::vector<std::string>{"Proceso finalizado"});

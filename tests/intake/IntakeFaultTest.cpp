@@ -79,8 +79,10 @@ TEST(IntakeFaults, EveryWriteSyncAndRenameFailingInTurnLeavesEachTableOldOrNew) 
     ExpectIndependentReadersAgree(before / (std::string(table) + ".DBF"));
     ExpectIndependentReadersAgree(exchange / (std::string(table) + ".DBF"));
   }
-  EXPECT_EQ(TdbfTagOrder(exchange / "COUNTSES.DBF", "NSES").size(),
-            ReadColumns(exchange.path(), "COUNTSES", {"NSES"}).size());
+  if (TdbfBuilt()) {
+    EXPECT_EQ(TdbfTagOrder(exchange / "COUNTSES.DBF", "NSES").size(),
+              ReadColumns(exchange.path(), "COUNTSES", {"NSES"}).size());
+  }
 
   for (const int error : {ENOSPC, EIO}) {
     for (int failAt = 1; failAt <= calls; ++failAt) {

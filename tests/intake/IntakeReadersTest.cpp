@@ -48,6 +48,7 @@ struct TableLevel {
 };
 
 TEST(IntakeTablesForOtherEngines, IndependentReadersSeeWhatTheRunWrote) {
+  TTO_SKIP_WITHOUT_TDBF();
   IntakeHarness harness;
   harness.RunWith(kSchool);
   ASSERT_EQ(harness.shell.messages, std::vector<std::string>{"Proceso finalizado"});

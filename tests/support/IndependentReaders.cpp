@@ -260,6 +260,10 @@ void ExpectTagWalkAgrees(const std::filesystem::path& dbf, const ReaderView& nat
 
 }  // namespace
 
+bool TdbfBuilt() {
+  return TTO_TDBF_READER[0] != '\0';
+}
+
 ReaderView ReadWithTdbf(const std::filesystem::path& dbf, const std::string& tag) {
   ReaderView view;
   for (const std::string& line : Lines(RunTdbf(dbf, tag, ""))) {
@@ -331,25 +335,27 @@ void ExpectIndependentReadersAgree(const std::filesystem::path& dbf) {
   const std::string head = ReadFileBytes(dbf).substr(0, 1);
   const bool level7 = !head.empty() && (head[0] & 0x07) == 4;
 
-  ReaderView tdbf;
-  try {
-    tdbf = ReadWithTdbf(dbf);
-  } catch (const std::exception& error) {
-    ADD_FAILURE() << error.what();
-    return;
-  }
-  EXPECT_EQ(tdbf.level, level7 ? 7 : 4) << "TDbf: table level";
-  ExpectFieldsAgree("TDbf", tdbf.fields, own.fields);
-  ExpectRowsAgree("TDbf", tdbf, own);
+  if (TdbfBuilt()) {
+    ReaderView tdbf;
+    try {
+      tdbf = ReadWithTdbf(dbf);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+      return;
+    }
+    EXPECT_EQ(tdbf.level, level7 ? 7 : 4) << "TDbf: table level";
+    ExpectFieldsAgree("TDbf", tdbf.fields, own.fields);
+    ExpectRowsAgree("TDbf", tdbf, own);
 
-  const std::filesystem::path index =
-      FindFileIgnoringCase(dbf.parent_path(), dbf.stem().string() + ".MDX");
-  std::vector<mdx::TagDefinition> tags;
-  if (!index.empty() && ReadFileBytes(dbf).at(28) == 1) tags = mdx::ReadTagDefinitions(index);
-  std::vector<std::string> tagNames;
-  for (const mdx::TagDefinition& tag : tags) tagNames.push_back(tag.name);
-  EXPECT_EQ(tdbf.tags, tagNames) << "TDbf: tags of the production index";
-  for (const mdx::TagDefinition& tag : tags) ExpectTagWalkAgrees(dbf, tdbf, tag.name, tag.field);
+    const std::filesystem::path index =
+        FindFileIgnoringCase(dbf.parent_path(), dbf.stem().string() + ".MDX");
+    std::vector<mdx::TagDefinition> tags;
+    if (!index.empty() && ReadFileBytes(dbf).at(28) == 1) tags = mdx::ReadTagDefinitions(index);
+    std::vector<std::string> tagNames;
+    for (const mdx::TagDefinition& tag : tags) tagNames.push_back(tag.name);
+    EXPECT_EQ(tdbf.tags, tagNames) << "TDbf: tags of the production index";
+    for (const mdx::TagDefinition& tag : tags) ExpectTagWalkAgrees(dbf, tdbf, tag.name, tag.field);
+  }
 
   if (level7) return;  // dbfread knows levels 3 to 5 only
   try {

@@ -27,6 +27,15 @@
 
 namespace tto::testing {
 
+// Whether this build has the TDbf reader: Free Pascal was found when the build was
+// configured (CI requires it). Without it ExpectIndependentReadersAgree checks with dbfread
+// alone, and a test that asks TDbf itself starts with TTO_SKIP_WITHOUT_TDBF().
+bool TdbfBuilt();
+#define TTO_SKIP_WITHOUT_TDBF()             \
+  if (!::tto::testing::TdbfBuilt())         \
+  GTEST_SKIP() << "TDbf reader not built: " \
+                  "Free Pascal was missing when the build was configured"
+
 // What an independent reader saw: each field as the file declares it, and the rows of
 // natural order (deleted rows skipped) with each value as the reader's text, nullopt for
 // a null (blank) value. Numbers use '.'; booleans "True"/"False".

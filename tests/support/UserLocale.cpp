@@ -1,9 +1,12 @@
 #include "tests/support/UserLocale.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -31,16 +34,31 @@ void ScopedEnvironment::Set(const char* name, const std::string& value) {
   setenv(name, value.c_str(), 1);
 }
 
+// The compiled locales are shared by every suite of the build, which ctest may run at the
+// same time: each compiles into a folder of its own and renames it into place, so no suite
+// ever reads a locale that another is still writing. When two compile the same locale,
+// the first rename wins and the other's copy is dropped.
 std::string CompiledLocales(std::string_view name) {
   const fs::path locales = fs::path(TTO_BINARY_DIR) / "test-locales";
   fs::create_directories(locales);
   const fs::path compiled = locales / (std::string(name) + ".UTF-8");
   if (fs::exists(compiled / "LC_TIME")) return locales.string();
+  const fs::path building =
+      locales / (compiled.filename().string() + ".building." + std::to_string(::getpid()));
+  fs::remove_all(building);
   const std::string command =
-      "localedef -i " + std::string(name) + " -f UTF-8 " + compiled.string() + " >/dev/null 2>&1";
+      "localedef -i " + std::string(name) + " -f UTF-8 " + building.string() + " >/dev/null 2>&1";
   // localedef warns (status 1) about some locales it builds all the same.
-  if (std::system(command.c_str()) != 0 && !fs::exists(compiled / "LC_TIME")) {
+  if (std::system(command.c_str()) != 0 && !fs::exists(building / "LC_TIME")) {
+    fs::remove_all(building);
     ADD_FAILURE() << "localedef cannot build " << name << " (Debian package locales)";
+    return {};
+  }
+  std::error_code renamed;
+  fs::rename(building, compiled, renamed);
+  fs::remove_all(building);
+  if (!fs::exists(compiled / "LC_TIME")) {
+    ADD_FAILURE() << "cannot put the compiled locale " << name << " in place at " << compiled;
     return {};
   }
   return locales.string();
