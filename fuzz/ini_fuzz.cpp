@@ -6,6 +6,7 @@
 //   - writing the same value again changes no byte.
 // The reading is written here again on purpose: a check that shared the writer's code
 // would share its faults.
+// A file that opens with a byte order mark is checked on its decoded text.
 // Input: the names and the value are taken from the first bytes (FuzzedDataProvider),
 // the rest is the existing file.
 
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
+#include "winrules/IniEncoding.h"
 #include "winrules/IniFile.h"
 
 namespace {
@@ -105,15 +107,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const Scratch scratch("ini");
   scratch.Clear();
   FuzzedDataProvider input(data, size);
-  const std::string section = Name(input, "Transformadores");
-  const std::string key = Name(input, "Transformado");
-  std::string value = std::to_string(input.ConsumeIntegral<int>());
-  if (input.ConsumeBool()) value = Name(input, "");  // a text value (may be empty)
-  const std::string existing = input.ConsumeRemainingBytesAsString();
-  const std::filesystem::path file = scratch.Write("Velmora.ini", existing);
+  const std::string sectionName = Name(input, "Transformadores");
+  const std::string keyName = Name(input, "Transformado");
+  std::string valueText = std::to_string(input.ConsumeIntegral<int>());
+  if (input.ConsumeBool()) valueText = Name(input, "");  // a text value (may be empty)
+  const std::string existingBytes = input.ConsumeRemainingBytesAsString();
+  const std::filesystem::path file = scratch.Write("Velmora.ini", existingBytes);
 
-  WriteIniString(file, section, key, value);
-  const std::string updated = ReadBytes(file);
+  WriteIniString(file, sectionName, keyName, valueText);
+  const std::string updatedBytes = ReadBytes(file);
+
+  // A file with a byte order mark (UTF-8, UTF-16) is written back in its own encoding; the
+  // properties below hold for its text, the names and value in that encoding too.
+  const IniText before = DecodeIni(existingBytes);
+  const IniText after = DecodeIni(updatedBytes);
+  Require(after.encoding == before.encoding, "the update changed the file's encoding");
+  Require(after.oddByte == before.oddByte, "the update changed the file's odd last byte");
+  const std::string& existing = before.text;
+  const std::string& updated = after.text;
+  const std::string section = ToIniText(sectionName, before.encoding);
+  const std::string key = ToIniText(keyName, before.encoding);
+  const std::string value = ToIniText(valueText, before.encoding);
 
   std::size_t prefix = 0;
   while (prefix < existing.size() && prefix < updated.size() &&
@@ -138,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(std::string_view(updated).substr(now->begin, now->end - now->begin) == value,
           "the updated file does not read back the written value");
 
-  WriteIniString(file, section, key, value);
-  Require(ReadBytes(file) == updated, "writing the same value again changed the file");
+  WriteIniString(file, sectionName, keyName, valueText);
+  Require(ReadBytes(file) == updatedBytes, "writing the same value again changed the file");
   return 0;
 }
