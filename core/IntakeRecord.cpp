@@ -107,15 +107,14 @@ void WriteIntakeRecord(const IntakeRecord& record) {
 
 IntakeRecordLookup ReadIntakeRecord(const std::filesystem::path& resolvedExchange) {
   const std::filesystem::path file = IntakeRecordFile(resolvedExchange);
-  if (file.empty() || !files::IsRegularFile(file)) {
-    // A folder or a device in the record's place is a record that cannot be read.
-    if (!file.empty() && files::ModificationTime(file)) {
-      return Unreadable(file, "no es un archivo");
-    }
-    return {};
-  }
+  if (file.empty()) return {};
   std::vector<std::uint8_t> bytes;
   try {
+    // One look tells a missing record from a folder or a device in its place, which is a
+    // record that cannot be read.
+    const files::PathKind kind = files::KindOf(file);
+    if (kind == files::PathKind::Missing) return {};
+    if (kind != files::PathKind::RegularFile) return Unreadable(file, "no es un archivo");
     bytes = files::ReadFileRange(file, 0, kFileLimit + 1);
   } catch (const files::FileError& error) {
     return Unreadable(file, files::ReasonText(error.code().value()));
