@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "os/TerminationSignals.h"
+
 class QSocketNotifier;
 
 namespace tto::app {
@@ -33,6 +35,7 @@ class TerminationSignals : public QObject {
  private:
   void Drain();
 
+  os::TerminationSignalPipe pipe_;
   QSocketNotifier* notifier_ = nullptr;
   int received_ = 0;
 };

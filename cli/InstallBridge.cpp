@@ -9,8 +9,9 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "os/AtomicFile.h"
+#include "os/Env.h"
+#include "os/FileIo.h"
 #include "os/FileNames.h"
-#include "os/RunningProgram.h"
 #include "wine/BridgeProtocol.h"
 #include "wine/UserFolders.h"
 #include "wine/WinePrefix.h"
@@ -113,7 +114,7 @@ int RunInstallBridge(const std::string& folderText, std::ostream& out, std::ostr
         IsWindowsPath(folderText) ? FromWindowsPath(folderText) : FromUnixPath(folderText);
     const int bits = PrefixBits(velmora.prefix);
 
-    const fs::path executable = files::RunningExecutable();
+    const fs::path executable = os::Env::Current().RunningExecutable();
     if (executable.empty()) throw RunError("cannot tell where transtarvos itself lies");
     const fs::path here = executable.parent_path();
     const std::string winBits = "win" + std::to_string(bits);

@@ -28,7 +28,7 @@ std::optional<std::string> OutputFailure(std::ostream& stream) {
   Flush(stream);
   if (stream.good()) return std::nullopt;
   std::string text = "No se puede escribir la salida estándar"_ansi;
-  if (firstError && *firstError != 0) text += ": " + files::ReasonText(*firstError);
+  if (firstError && *firstError != 0) text += ": " + files::ReasonForErrorNumber(*firstError);
   return text;
 }
 

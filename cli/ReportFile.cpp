@@ -56,8 +56,12 @@ void RefuseReportOverRunFiles(const Invocation& invocation,
                               const std::vector<fs::path>& exchangeFolders) {
   if (!invocation.report) return;
   // A path whose links cannot be followed is left to the write, which says why.
-  const std::optional<fs::path> report = FollowLinks(*invocation.report);
-  if (!report) return;
+  std::optional<fs::path> report;
+  try {
+    report = files::FollowLinks(*invocation.report);
+  } catch (const files::FileError&) {
+    return;
+  }
 
   const fs::path school = fs::absolute(invocation.operand);
   if (IsFile(*report, school)) Refuse("the school file " + school.string());

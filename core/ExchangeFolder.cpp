@@ -61,7 +61,7 @@ std::filesystem::path ExchangeFolder::Resolve() const {
     } catch (const files::FileError& error) {
       throw RunError("No se puede consultar la carpeta de intercambio " +
                      std::string(kWindowsPath) + " (" + PathToAnsi(folder) +
-                     "): " + files::ReasonText(error.code().value()) + WhyThisFolder(*rule_));
+                     "): " + files::ReasonText(error) + WhyThisFolder(*rule_));
     }
   };
   if (IsFolder(*folder_)) return *folder_;
@@ -82,7 +82,7 @@ files::FolderLock LockForRun(const std::filesystem::path& folder) {
     }
   } catch (const files::FileError& error) {
     throw RunError("No se puede reservar la carpeta de intercambio " + PathToAnsi(folder) + ": " +
-                   files::ReasonText(error.code().value()));
+                   files::ReasonText(error));
   }
   throw RunError("Hay otra conversión en curso en la carpeta de intercambio "_ansi +
                  PathToAnsi(folder) +

@@ -11,6 +11,7 @@
 #include "core/StateFolder.h"
 #include "os/AtomicFile.h"
 #include "os/FileError.h"
+#include "os/FileIo.h"
 #include "os/FileNames.h"
 
 namespace tto {
@@ -100,7 +101,7 @@ void WriteIntakeRecord(const IntakeRecord& record) {
     files::MakeFolders(file.parent_path());
   } catch (const files::FileError& error) {
     throw RunError("No se puede crear la carpeta " + PathToAnsi(file.parent_path()) + ": " +
-                   files::ReasonText(error.code().value()));
+                   files::ReasonText(error));
   }
   WriteFileAtomically(file, text, "No se puede escribir %s");
 }
@@ -117,7 +118,7 @@ IntakeRecordLookup ReadIntakeRecord(const std::filesystem::path& resolvedExchang
     if (kind != files::PathKind::RegularFile) return Unreadable(file, "no es un archivo");
     bytes = files::ReadFileRange(file, 0, kFileLimit + 1);
   } catch (const files::FileError& error) {
-    return Unreadable(file, files::ReasonText(error.code().value()));
+    return Unreadable(file, files::ReasonText(error));
   }
   if (bytes.size() > kFileLimit) return Unreadable(file, "es demasiado grande");
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -4,6 +4,7 @@
 
 #include "base/AnsiLiteral.h"
 #include "dbase/DbfFormat.h"
+#include "os/FileIo.h"
 #include "os/FileNames.h"
 
 namespace tto::mdx {

@@ -5,10 +5,6 @@
 
 #include "dbase/TableImpl.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "dbase/DbfSchema.h"
 #include "os/AtomicFile.h"
 #include "os/FileNames.h"
@@ -19,9 +15,14 @@ using namespace tables;
 
 namespace {
 
-bool Exists(const std::filesystem::path& path) {
-  struct stat info {};
-  return os::Env::Current().StatPath(path, &info, false) == 0;
+using files::Exists;
+
+// For undoing and cleaning up: a failure leaves the file for the next run.
+void RenameQuietly(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+  try {
+    files::RenameFile(from, to);
+  } catch (...) {
+  }
 }
 
 // The name an old index is kept under while its replacement goes in place.
@@ -67,17 +68,18 @@ files::LockedFile Table::Impl::BeginReplacement(const std::filesystem::path& whe
       try {
         std::optional<files::LockedFile> created =
             files::LockedFile::TryOpen(temporary, files::LockedFile::Mode::CreateNew);
-        if (!created) throw files::FileError(EAGAIN, files::Operation::Lock, temporary);
+        if (!created)
+          throw files::FileError(os::ErrorKind::InUse, files::Operation::Lock, temporary);
         // The new table belongs to whoever owned the old one, with its permissions:
         // root rebuilding a person's tables must not leave them unwritable for Velmora.
         if (!next.oldFiles.empty()) created->MatchOwnerAndMode(next.oldFiles.front().path());
         replacement = std::move(next);
         return std::move(*created);
       } catch (const files::FileError& error) {
-        if (error.code().value() == EEXIST && attempt < 100) continue;
+        if (error.kind() == os::ErrorKind::Exists && attempt < 100) continue;
         // The folder takes no new file (read-only, full, no permission): said as such.
         throw RunError("No se puede crear la tabla " + Named(name, next.target) + ": " +
-                       files::ReasonText(error.code().value()));
+                       files::ReasonText(error));
       }
     }
   } catch (const files::FileError& error) {
@@ -97,7 +99,7 @@ void Table::Impl::OpenRebuilt(const std::filesystem::path& where,
     bytes.push_back(dbf::kEndOfFile);
     created.WriteAt(0, bytes);
   } catch (const files::FileError& error) {
-    os::Env::Current().Unlink(temporary);
+    files::RemoveQuietly(temporary);
     replacement.reset();
     ThrowFileError(name, error);
   }
@@ -166,7 +168,7 @@ void Table::Impl::WriteReplacementFiles() {
   if (!tags.empty()) {
     std::optional<files::LockedFile> index =
         files::LockedFile::TryOpen(indexPath, files::LockedFile::Mode::CreateNew);
-    if (!index) throw files::FileError(EAGAIN, files::Operation::Lock, indexPath);
+    if (!index) throw files::FileError(os::ErrorKind::InUse, files::Operation::Lock, indexPath);
     const std::filesystem::path& model =
         Exists(replacement->indexTarget) ? replacement->indexTarget : replacement->target;
     if (!replacement->oldFiles.empty()) index->MatchOwnerAndMode(model);
@@ -185,7 +187,6 @@ void Table::Impl::WaitInSet(TableSet& set) {
 }
 
 void Table::Impl::PutReplacementInPlace() {
-  os::Env& env = os::Env::Current();
   const Replacement& r = *replacement;
 
   // The index goes in place first, the old one kept under another name until the table
@@ -195,37 +196,35 @@ void Table::Impl::PutReplacementInPlace() {
   bool indexMoved = false;
   try {
     if (!tags.empty()) {
-      if (Exists(r.indexTarget) && !files::IsSymbolicLink(r.indexTarget) &&
-          env.Link(r.indexTarget, kept) != 0) {
-        throw files::FileError(errno, files::Operation::Rename, r.indexTarget);
-      }
-      files::RenameFile(indexPath, r.indexTarget);
+      os::Env::Current().Replace(indexPath, r.indexTarget, &kept);
       indexMoved = true;
     }
     files::RenameFile(path, r.target);
   } catch (const files::FileError&) {
     if (indexMoved) {
       if (Exists(kept)) {
-        env.Rename(kept, r.indexTarget);
+        RenameQuietly(kept, r.indexTarget);
       } else {
-        env.Unlink(r.indexTarget);
+        files::RemoveQuietly(r.indexTarget);
       }
     }
-    env.Unlink(kept);
+    files::RemoveQuietly(kept);
     throw;
   }
   // The new table is in place: from here on nothing may undo it.
   path = r.target;
   indexPath = tags.empty() ? std::filesystem::path() : r.indexTarget;
-  env.Unlink(kept);
+  files::RemoveQuietly(kept);
   for (const files::LockedFile& old : r.oldFiles) {
-    if (old.path().filename() != r.target.filename()) env.Unlink(old.path());
+    if (old.path().filename() != r.target.filename()) files::RemoveQuietly(old.path());
   }
   for (const std::filesystem::path& variant : files::FindCaseVariants(folder, name + ".DBF")) {
-    if (variant.filename() != r.target.filename()) env.Unlink(variant);
+    if (variant.filename() != r.target.filename()) files::RemoveQuietly(variant);
   }
   for (const std::filesystem::path& variant : files::FindCaseVariants(folder, name + ".MDX")) {
-    if (variant.filename() != r.indexTarget.filename() || tags.empty()) env.Unlink(variant);
+    if (variant.filename() != r.indexTarget.filename() || tags.empty()) {
+      files::RemoveQuietly(variant);
+    }
   }
   try {
     files::SyncFolder(folder);
@@ -252,7 +251,6 @@ void DeleteTableFiles(const std::filesystem::path& folder, std::string_view tabl
 
 void RemoveLeftoverTemporaries(const std::filesystem::path& folder) {
   FinishInterruptedCommit(folder);
-  os::Env& env = os::Env::Current();
   const std::vector<std::filesystem::path> entries = files::ListFolder(folder);
   // An old index kept aside means a run was killed between the index's rename and its
   // table's: the table's temporary still there means the old table is still in place, so
@@ -266,15 +264,15 @@ void RemoveLeftoverTemporaries(const std::filesystem::path& folder) {
     std::filesystem::path dataTarget = indexTarget;
     dataTarget.replace_extension(".DBF");
     if (Exists(files::TemporaryPath(dataTarget, tag.substr(0, tag.size() - 1)))) {
-      env.Rename(entry, indexTarget);
+      RenameQuietly(entry, indexTarget);
     } else {
-      env.Unlink(entry);
+      files::RemoveQuietly(entry);
     }
   }
   for (const std::filesystem::path& entry : files::ListFolder(folder)) {
     if (!files::IsTemporaryName(entry.filename().string())) continue;
     // A temporary still locked belongs to a run that is alive.
-    if (files::IsSymbolicLink(entry) || !files::IsHeld(entry)) env.Unlink(entry);
+    if (files::IsSymbolicLink(entry) || !files::IsHeld(entry)) files::RemoveQuietly(entry);
   }
 }
 

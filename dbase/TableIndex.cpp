@@ -43,7 +43,7 @@ void Table::Impl::LoadIndexDefinitions() {
   } catch (const dbf::FormatError& error) {
     indexProblem = std::string("su índice no se puede mantener: "_ansi) + error.what();
   } catch (const files::FileError& error) {
-    indexProblem = "su índice no se puede leer: "_ansi + files::ReasonText(error.code().value());
+    indexProblem = "su índice no se puede leer: "_ansi + files::ReasonText(error);
   }
 }
 

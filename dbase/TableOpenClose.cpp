@@ -4,8 +4,6 @@
 
 #include "dbase/TableImpl.h"
 
-#include <cerrno>
-
 #include "base/AnsiLiteral.h"
 #include "os/FileNames.h"
 
@@ -35,9 +33,9 @@ void tables::ThrowFileError(const std::string& table, const files::FileError& er
     default:
       break;
   }
-  const std::string reason = error.code().value() == ELOOP
+  const std::string reason = error.kind() == os::ErrorKind::IsLink
                                  ? std::string("es un enlace simbólico"_ansi)
-                                 : files::ReasonText(error.code().value());
+                                 : files::ReasonText(error);
   throw RunError(std::string("No se puede ") + verb + " la tabla " + Named(table, error.path()) +
                  ": " + reason);
 }
@@ -134,9 +132,8 @@ void Table::Impl::Close() {
 
 void Table::Impl::Reset() noexcept {
   if (replacement) {
-    os::Env& env = os::Env::Current();
-    env.Unlink(path);
-    if (!indexPath.empty()) env.Unlink(indexPath);
+    files::RemoveQuietly(path);
+    if (!indexPath.empty()) files::RemoveQuietly(indexPath);
     replacement.reset();
   }
   file.reset();

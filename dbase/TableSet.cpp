@@ -3,15 +3,13 @@
 
 #include "dbase/TableSet.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <sstream>
 
 #include "base/AnsiLiteral.h"
 #include "dbase/TableImpl.h"
 #include "os/AtomicFile.h"
+#include "os/FileIo.h"
 #include "os/FileNames.h"
 #include "os/OpenFiles.h"
 
@@ -39,10 +37,7 @@ fs::path AsidePath(const fs::path& target) {
   return files::TemporaryPath(target, "old");
 }
 
-bool Exists(const fs::path& path) {
-  struct stat info {};
-  return os::Env::Current().StatPath(path, &info, false) == 0;
-}
+using files::Exists;
 
 void Rename(const fs::path& from, const fs::path& to) {
   files::RenameFile(from, to);
@@ -124,10 +119,10 @@ std::optional<Plan> ReadRecord(const fs::path& folder, const std::string& text) 
 
 void WriteRecord(const fs::path& folder, const Plan& plan) {
   const fs::path record = RecordPath(folder);
-  os::Env::Current().Unlink(record);
+  files::RemoveQuietly(record);
   std::optional<files::LockedFile> file =
       files::LockedFile::TryOpen(record, files::LockedFile::Mode::CreateNew);
-  if (!file) throw files::FileError(EAGAIN, files::Operation::Lock, record);
+  if (!file) throw files::FileError(os::ErrorKind::InUse, files::Operation::Lock, record);
   const std::string text = RecordText(plan);
   file->WriteAt(0, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   file->Sync();
@@ -164,10 +159,9 @@ void TakeBack(const Move& move) {
 // file another program holds stays, as on Windows), so that a deletion that failed is
 // tried again by the next run instead of leaving a table that should not be there.
 void FinishCommit(const fs::path& folder, const Plan& plan) {
-  os::Env& env = os::Env::Current();
   bool complete = true;
   const auto remove = [&](const fs::path& file) {
-    if (env.Unlink(file) != 0 && Exists(file)) complete = false;
+    if (!files::RemoveQuietly(file) && Exists(file)) complete = false;
   };
   for (std::size_t i = 0; i < plan.tables.size(); ++i) {
     const std::string& name = plan.tables[i];
@@ -186,8 +180,8 @@ void FinishCommit(const fs::path& folder, const Plan& plan) {
       }
     }
   }
-  for (const Move& move : plan.moves) env.Unlink(AsidePath(move.target));
-  if (complete) env.Unlink(RecordPath(folder));
+  for (const Move& move : plan.moves) files::RemoveQuietly(AsidePath(move.target));
+  if (complete) files::RemoveQuietly(RecordPath(folder));
   try {
     files::SyncFolder(folder);
   } catch (const files::FileError&) {
@@ -228,12 +222,11 @@ TableSet::TableSet(fs::path folder) : folder_(std::move(folder)), previous_(curr
 
 TableSet::~TableSet() {
   currentSet = previous_;
-  os::Env& env = os::Env::Current();
-  for (const fs::path& file : superseded_) env.Unlink(file);
+  for (const fs::path& file : superseded_) files::RemoveQuietly(file);
   if (committed_) return;
   for (const Waiting& table : waiting_) {
-    env.Unlink(table.data);
-    if (!table.index.empty()) env.Unlink(table.index);
+    files::RemoveQuietly(table.data);
+    if (!table.index.empty()) files::RemoveQuietly(table.index);
   }
 }
 
@@ -305,20 +298,20 @@ void TableSet::Commit() {
   try {
     WriteRecord(folder_, plan);
   } catch (const files::FileError& error) {
-    os::Env::Current().Unlink(RecordPath(folder_));
+    files::RemoveQuietly(RecordPath(folder_));
     throw RunError("No se pueden poner en su sitio las tablas: no se puede escribir " +
-                   PathToAnsi(error.path()) + ": " + files::ReasonText(error.code().value()));
+                   PathToAnsi(error.path()) + ": " + files::ReasonText(error));
   }
   std::size_t done = 0;
   try {
     for (; done < plan.moves.size(); ++done) PutInPlace(plan.moves[done]);
   } catch (const files::FileError& error) {
-    const std::string reason =
-        "No se puede poner en su sitio la tabla " + PathToAnsi(error.path().filename()) + " (" +
-        PathToAnsi(error.path()) + "): " + files::ReasonText(error.code().value());
+    const std::string reason = "No se puede poner en su sitio la tabla " +
+                               PathToAnsi(error.path().filename()) + " (" +
+                               PathToAnsi(error.path()) + "): " + files::ReasonText(error);
     try {
       for (std::size_t i = done + 1; i-- > 0;) TakeBack(plan.moves[i]);
-      os::Env::Current().Unlink(RecordPath(folder_));
+      os::Env::Current().Remove(RecordPath(folder_));
       files::SyncFolder(folder_);
     } catch (const files::FileError&) {
       // The record stays: the next run completes the commit, so the set is whole then.
@@ -342,12 +335,12 @@ void FinishInterruptedCommit(const fs::path& folder) {
     bytes = files::ReadFileRange(record, 0, 1 << 20);
   } catch (const files::FileError& error) {
     throw RunError("No se puede leer el registro de la conversión interrumpida " +
-                   PathToAnsi(record) + ": " + files::ReasonText(error.code().value()));
+                   PathToAnsi(record) + ": " + files::ReasonText(error));
   }
   const std::optional<Plan> plan = ReadRecord(folder, std::string(bytes.begin(), bytes.end()));
   if (!plan) {
     // Cut short before any table moved: the old tables stand, the temporaries go.
-    os::Env::Current().Unlink(record);
+    files::RemoveQuietly(record);
     return;
   }
   try {
@@ -355,8 +348,7 @@ void FinishInterruptedCommit(const fs::path& folder) {
   } catch (const files::FileError& error) {
     throw RunError("No se puede terminar de poner en su sitio la tabla " +
                    PathToAnsi(error.path().filename()) + " (" + PathToAnsi(error.path()) +
-                   "), que una conversión interrumpida dejó a medias: " +
-                   files::ReasonText(error.code().value()));
+                   "), que una conversión interrumpida dejó a medias: " + files::ReasonText(error));
   }
   FinishCommit(folder, *plan);
 }
@@ -368,9 +360,9 @@ void RefuseUnreplaceableTables(const fs::path& folder, const std::vector<std::st
       for (const fs::path& variant : files::FindCaseVariants(folder, name + extension)) {
         // A link is only a name, and is replaced.
         if (files::IsSymbolicLink(variant)) continue;
-        struct stat info {};
-        if (os::Env::Current().StatPath(variant, &info, false) != 0) continue;
-        if (S_ISDIR(info.st_mode)) {
+        const std::optional<os::FileInfo> info = os::Env::Current().Stat(variant, false);
+        if (!info) continue;
+        if (info->type == os::FileInfo::Type::Folder) {
           throw RunError("No se puede crear la tabla " + Named(name, variant) +
                          ": en su lugar hay una carpeta");
         }

@@ -1,6 +1,5 @@
 #include "intake/CheckCommand.h"
 
-#include <cerrno>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -17,7 +16,7 @@
 #include "intake/RunNotes.h"
 #include "intake/TeachingLoad.h"
 #include "intake/TextPiece.h"
-#include "os/ForwardingEnv.h"
+#include "os/EnvWrapper.h"
 #include "os/TemporaryFolder.h"
 #include "winrules/Conversions.h"
 
@@ -125,34 +124,57 @@ class ProblemPass {
 // Sees whether any call of the check ran out of room. The check writes only its scratch
 // tables, under the system's temporary folder: a full temporary folder says nothing of the
 // exchange folder, where the intake would write.
-class SpaceWatch : public os::ForwardingEnv {
+class SpaceWatch : public os::EnvWrapper {
  public:
   bool RanOutOfSpace() const { return ranOut_; }
 
-  int Open(const std::filesystem::path& path, int flags, mode_t mode) override {
-    return Watched(ForwardingEnv::Open(path, flags, mode));
+  std::unique_ptr<os::File> Open(const std::filesystem::path& path, os::OpenFor how) override {
+    return std::make_unique<WatchedFile>(*this,
+                                         Watched([&] { return EnvWrapper::Open(path, how); }));
   }
-  ssize_t Write(int fd, const void* buffer, std::size_t size, off_t offset) override {
-    return Watched(ForwardingEnv::Write(fd, buffer, size, offset));
+  void Replace(const std::filesystem::path& from, const std::filesystem::path& to,
+               const std::filesystem::path* keepOldAs) override {
+    Watched([&] { EnvWrapper::Replace(from, to, keepOldAs); });
   }
-  int Sync(int fd) override { return Watched(ForwardingEnv::Sync(fd)); }
-  int Truncate(int fd, off_t size) override { return Watched(ForwardingEnv::Truncate(fd, size)); }
-  int Close(int fd) override { return Watched(ForwardingEnv::Close(fd)); }
-  int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    return Watched(ForwardingEnv::Rename(from, to));
-  }
-  int Link(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    return Watched(ForwardingEnv::Link(from, to));
-  }
-  int MakeFolder(const std::filesystem::path& path, mode_t mode) override {
-    return Watched(ForwardingEnv::MakeFolder(path, mode));
+  void MakeFolder(const std::filesystem::path& path) override {
+    Watched([&] { EnvWrapper::MakeFolder(path); });
   }
 
  private:
-  template <typename Result>
-  Result Watched(Result result) {
-    if (result < 0 && (errno == ENOSPC || errno == EDQUOT)) ranOut_ = true;
-    return result;
+  class WatchedFile : public os::FileWrapper {
+   public:
+    WatchedFile(SpaceWatch& watch, std::unique_ptr<os::File> file)
+        : FileWrapper(std::move(file)), watch_(watch) {}
+    void Write(std::span<const std::uint8_t> bytes) override {
+      watch_.Watched([&] { FileWrapper::Write(bytes); });
+    }
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+      watch_.Watched([&] { FileWrapper::WriteAt(offset, bytes); });
+    }
+    void Truncate(std::uint64_t size) override {
+      watch_.Watched([&] { FileWrapper::Truncate(size); });
+    }
+    void Sync() override {
+      watch_.Watched([&] { FileWrapper::Sync(); });
+    }
+    void Close() override {
+      watch_.Watched([&] { FileWrapper::Close(); });
+    }
+
+   private:
+    SpaceWatch& watch_;
+  };
+
+  template <typename Call>
+  std::invoke_result_t<Call> Watched(Call call) {
+    try {
+      return call();
+    } catch (const files::FileError& error) {
+      if (error.kind() == os::ErrorKind::NoSpace || error.kind() == os::ErrorKind::QuotaFull) {
+        ranOut_ = true;
+      }
+      throw;
+    }
   }
 
   bool ranOut_ = false;

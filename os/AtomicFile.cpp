@@ -1,10 +1,5 @@
 #include "os/AtomicFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,7 +8,6 @@
 #include "base/RunError.h"
 #include "os/Env.h"
 #include "os/FileError.h"
-#include "os/FileIo.h"
 #include "os/FileNames.h"
 
 namespace tto {
@@ -59,10 +53,13 @@ TemporaryFile CreateTemporaryBeside(const std::filesystem::path& target) {
   os::Env& env = os::Env::Current();
   for (int attempt = 0;; ++attempt) {
     const std::filesystem::path candidate = TemporaryPath(target, NewTemporaryTag());
-    // Created with the usual mode (0666 less the umask), as the file itself would be.
-    const int fd = env.Open(candidate, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd >= 0) return {candidate, FileDescriptor(fd)};
-    if (errno != EEXIST || attempt == 100) throw FileError(errno, Operation::Open, candidate);
+    try {
+      return {candidate, env.Open(candidate, {.create = os::OpenFor::Create::New,
+                                              .access = os::OpenFor::Access::ReadWrite,
+                                              .lock = os::OpenFor::Locking::Exclusive})};
+    } catch (const FileError& error) {
+      if (error.kind() != os::ErrorKind::Exists || attempt == 100) throw;
+    }
   }
 }
 
@@ -80,16 +77,6 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// A writer holds a lock on its temporary file while it lives, so that a temporary nobody
-// holds is the leftover of a writer that was killed. Failing to take it only costs the
-// clean-up below for this file.
-void HoldTemporary(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  (void)os::Env::Current().Lock(fd, F_OFD_SETLK, &lock);
-}
-
 // Removes the temporaries that killed writers of this same target left beside it (a
 // return killed while writing its result file leaves one beside the school file). Only our
 // own names for this target, and only those no live writer holds; a failure here leaves
@@ -103,7 +90,7 @@ void RemoveLeftoversOf(const fs::path& target) noexcept {
       if (!files::IsTemporaryName(name) || files::TemporaryTarget(name) != targetName) continue;
       const std::string tag = files::TemporaryTag(name);
       if (tag.empty() || tag.find_first_not_of("0123456789") != std::string::npos) continue;
-      if (files::IsSymbolicLink(entry) || !files::IsHeld(entry)) os::Env::Current().Unlink(entry);
+      if (files::IsSymbolicLink(entry) || !files::IsHeld(entry)) files::RemoveQuietly(entry);
     }
   } catch (...) {
   }
@@ -136,9 +123,9 @@ void AtomicFileWriter::Write(std::string_view bytes) {
   if (bytes.size() >= kBufferSize) {
     Flush();
     try {
-      files::WriteFully(fd_.get(), AsBytes(bytes), -1, temporary_);
+      file_->Write(AsBytes(bytes));
     } catch (const files::FileError& error) {
-      Fail(error.code().value());
+      Fail(error);
     }
     return;
   }
@@ -148,52 +135,48 @@ void AtomicFileWriter::Write(std::string_view bytes) {
 }
 
 void AtomicFileWriter::Flush() {
-  if (failed_) Fail(0);
-  os::Env& env = os::Env::Current();
-  if (!fd_.IsOpen()) {
-    struct stat existing {};
-    const bool exists = env.StatPath(target_, &existing, false) == 0;
-    // A link is replaced, not followed; a folder or a device is never replaced, and a
-    // read-only file is not replaced behind its owner's back: Windows refuses to write it.
-    if (exists && S_ISDIR(existing.st_mode)) Fail(EISDIR);
-    if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) Fail(EINVAL);
-    if (exists && S_ISREG(existing.st_mode)) {
-      // Root may write any file, but a file without write permission is read-only to
-      // everyone here, as it is on Windows.
-      if ((existing.st_mode & 0222) == 0) Fail(EACCES);
-      if (env.Access(target_, W_OK) != 0) Fail(errno);
-    }
-    RemoveLeftoversOf(target_);
-    try {
-      files::TemporaryFile temporary = files::CreateTemporaryBeside(target_);
-      temporary_ = std::move(temporary.path);
-      fd_ = std::move(temporary.fd);
-    } catch (const files::FileError& error) {
-      Fail(error.code().value());
-    }
-    HoldTemporary(fd_.get());
-    if (exists && S_ISREG(existing.st_mode)) {
-      if (env.Chmod(fd_.get(), existing.st_mode & 07777) != 0) Fail(errno);
-      // Keeps the owner where we may (root writing a user's file); failing that is harmless.
-      (void)env.Chown(fd_.get(), existing.st_uid, existing.st_gid);
-    }
-  }
+  if (failed_) Fail(os::ErrorKind::Other);
   try {
-    files::WriteFully(fd_.get(), AsBytes(buffer_), -1, temporary_);
+    if (!file_) Begin();
+    file_->Write(AsBytes(buffer_));
   } catch (const files::FileError& error) {
-    Fail(error.code().value());
+    Fail(error);
   }
   buffer_.clear();
 }
 
+void AtomicFileWriter::Begin() {
+  os::Env& env = os::Env::Current();
+  const std::optional<os::FileInfo> existing = env.Stat(target_, false);
+  using Type = os::FileInfo::Type;
+  // A link is replaced, not followed; a folder or a device is never replaced, and a
+  // read-only file is not replaced behind its owner's back: Windows refuses to write it.
+  if (existing && existing->type == Type::Folder) Fail(os::ErrorKind::IsFolder);
+  if (existing && existing->type != Type::RegularFile && existing->type != Type::Link) {
+    Fail(os::ErrorKind::NotAFile);
+  }
+  const bool replacesFile = existing && existing->type == Type::RegularFile;
+  if (replacesFile) {
+    // Root may write any file, but a file without write permission is read-only to
+    // everyone here, as it is on Windows.
+    if (existing->readOnly) Fail(os::ErrorKind::Denied);
+    env.CheckMayWrite(target_);
+  }
+  RemoveLeftoversOf(target_);
+  files::TemporaryFile temporary = files::CreateTemporaryBeside(target_);
+  temporary_ = std::move(temporary.path);
+  file_ = std::move(temporary.file);
+  if (replacesFile) file_->TakeAccessOf(target_);
+}
+
 void AtomicFileWriter::Commit() {
   Flush();
-  if (os::Env::Current().Sync(fd_.get()) != 0) Fail(errno);
-  if (!fd_.Close()) Fail(errno);
   try {
+    file_->Sync();
+    file_->Close();
     files::RenameFile(temporary_, target_);
   } catch (const files::FileError& error) {
-    Fail(error.code().value());
+    Fail(error);
   }
   committed_ = true;
   temporary_.clear();
@@ -205,21 +188,27 @@ void AtomicFileWriter::Commit() {
 }
 
 void AtomicFileWriter::Discard() noexcept {
-  fd_ = FileDescriptor();
-  if (!committed_ && !temporary_.empty()) os::Env::Current().Unlink(temporary_);
+  file_.reset();
+  if (!committed_ && !temporary_.empty()) files::RemoveQuietly(temporary_);
   temporary_.clear();
   buffer_.clear();
 }
 
-void AtomicFileWriter::Fail(int error) {
+void AtomicFileWriter::Fail(const files::FileError& error) {
+  Fail(error.kind(), error.systemText());
+}
+
+void AtomicFileWriter::Fail(os::ErrorKind kind, std::string_view systemText) {
+  const bool again = failed_;
   Discard();
   failed_ = true;
   std::string text(failureText_);
   if (const auto at = text.find("%s"); at != std::string::npos) {
     text.replace(at, 2, PathToAnsi(target_));
   }
-  // The system's reason ("no queda espacio en el disco") says why.
-  if (error != 0) text += ": " + files::ReasonText(error);
+  // The system's reason ("no queda espacio en el disco") says why; a writer that failed
+  // before has said it already.
+  if (!again) text += ": " + files::ReasonText(kind, systemText);
   throw RunError(text);
 }
 

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "os/FileDescriptor.h"
+#include "os/Env.h"
 
 namespace tto {
 
@@ -44,15 +45,18 @@ class AtomicFileWriter {
 
  private:
   void Flush();
+  // Creates the temporary file beside the target.
+  void Begin();
   void Discard() noexcept;
 
-  [[noreturn]] void Fail(int error);
+  [[noreturn]] void Fail(os::ErrorKind kind, std::string_view systemText = {});
+  [[noreturn]] void Fail(const files::FileError& error);
 
   std::filesystem::path target_;  // as given: named in errors; a link there is replaced
   std::string failureText_;
   std::string buffer_;
   std::filesystem::path temporary_;
-  FileDescriptor fd_;
+  std::unique_ptr<os::File> file_;
   bool committed_ = false;
   bool failed_ = false;  // a failure removed the temporary file: nothing more is written
 };
@@ -60,10 +64,12 @@ class AtomicFileWriter {
 namespace files {
 
 // A new file beside target, created exclusively (never through a link) under a name that
-// IsTemporaryName recognises, so that a later run can remove what a killed one left.
+// IsTemporaryName recognises, so that a later run can remove what a killed one left. It
+// holds a lock on itself while it is open, so a temporary nobody holds is the leftover of
+// a writer that was killed.
 struct TemporaryFile {
   std::filesystem::path path;
-  FileDescriptor fd;
+  std::unique_ptr<os::File> file;
 };
 // Throws FileError (Open) when the folder takes no new file.
 TemporaryFile CreateTemporaryBeside(const std::filesystem::path& target);

@@ -1,11 +1,13 @@
 #include "os/FileError.h"
 
-#include <cerrno>
-
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 
+#include <system_error>
+
 namespace tto::files {
+
+using os::ErrorKind;
 
 const char* OperationName(Operation operation) {
   switch (operation) {
@@ -37,11 +39,14 @@ const char* OperationName(Operation operation) {
   return "?";
 }
 
-FileError::FileError(int error, Operation operation, const std::filesystem::path& path)
-    : std::system_error(error, std::generic_category(),
-                        std::string(OperationName(operation)) + " " + path.string()),
+FileError::FileError(ErrorKind kind, Operation operation, const std::filesystem::path& path,
+                     std::string systemText)
+    : std::runtime_error(std::string(OperationName(operation)) + " " + path.string() +
+                         (systemText.empty() ? "" : ": " + systemText)),
+      kind_(kind),
       operation_(operation),
-      path_(path) {}
+      path_(path),
+      systemText_(std::move(systemText)) {}
 
 namespace {
 
@@ -79,52 +84,61 @@ const char* Verb(Operation operation) {
 
 std::string DescribeFileError(const FileError& error) {
   return std::string("No se puede ") + Verb(error.operation()) + " " + PathToAnsi(error.path()) +
-         ": " + ReasonText(error.code().value());
+         ": " + ReasonText(error);
+}
+
+std::string ReasonForErrorNumber(int error) {
+  return ReasonText(KindOfErrorNumber(error), std::generic_category().message(error));
+}
+
+std::string ReasonText(const FileError& error) {
+  return ReasonText(error.kind(), error.systemText());
 }
 
 // The reasons users meet, in their language whatever the machine's locale; any other
-// keeps the system's own text.
-std::string ReasonText(int error) {
-  switch (error) {
-    case ENOSPC:
+// keeps the system's own words.
+std::string ReasonText(ErrorKind kind, std::string_view systemText) {
+  switch (kind) {
+    case ErrorKind::NoSpace:
       return "no queda espacio en el disco";
-    case EDQUOT:
+    case ErrorKind::QuotaFull:
       return "se ha agotado la cuota de disco del usuario";
-    case EACCES:
-    case EPERM:
+    case ErrorKind::Denied:
       return "permiso denegado";
-    case EROFS:
+    case ErrorKind::ReadOnly:
       return "el disco o la carpeta es de solo lectura";
-    case ENOENT:
+    case ErrorKind::NotFound:
       return "no existe";
-    case ENOTDIR:
+    case ErrorKind::NotAFolder:
       return "una parte de la ruta no es una carpeta";
-    case EISDIR:
+    case ErrorKind::IsFolder:
       return "es una carpeta";
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN:
+    case ErrorKind::NotAFile:
+      return "no es un archivo";
+    case ErrorKind::InUse:
       return "está en uso"_ansi;
-    case EMLINK:
+    case ErrorKind::TooManyLinks:
       return "tiene demasiados enlaces";
-    case ELOOP:
+    case ErrorKind::IsLink:
       return "hay demasiados enlaces simbólicos en la ruta"_ansi;
-    case ENAMETOOLONG:
+    case ErrorKind::NameTooLong:
       return "el nombre es demasiado largo";
-    case EIO:
+    case ErrorKind::Device:
       return "error de lectura o escritura en el dispositivo";
-    case EFBIG:
+    case ErrorKind::TooLarge:
       return "el archivo es demasiado grande";
-    case EEXIST:
+    case ErrorKind::Exists:
       return "ya existe";
-    case EMFILE:
-    case ENFILE:
+    case ErrorKind::TooManyOpen:
       return "hay demasiados archivos abiertos";
-    case ENOTEMPTY:
+    case ErrorKind::NotEmpty:
       return "la carpeta no está vacía"_ansi;
-    default:
-      return Utf8ToAnsi(std::generic_category().message(error));
+    case ErrorKind::BrokenPipe:
+    case ErrorKind::Interrupted:
+    case ErrorKind::Other:
+      break;
   }
+  return systemText.empty() ? std::string("error del sistema") : Utf8ToAnsi(systemText);
 }
 
 }  // namespace tto::files

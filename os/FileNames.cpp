@@ -1,72 +1,101 @@
 #include "os/FileNames.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <utility>
 
 #include "base/AnsiText.h"
-#include "os/Env.h"
-#include "os/FileDescriptor.h"
 #include "os/FileError.h"
-#include "os/FileIo.h"
 #include "os/LockedFile.h"
 
 namespace tto::files {
 
-bool FolderExists(const std::filesystem::path& folder) {
-  struct stat info {};
-  return os::Env::Current().StatPath(folder, &info, true) == 0 && S_ISDIR(info.st_mode);
+namespace {
+
+// What is at the path; nothing when nothing is there or it cannot be seen.
+std::optional<os::FileInfo> Look(const std::filesystem::path& path, bool followLinks) {
+  try {
+    return os::Env::Current().Stat(path, followLinks);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
 }
 
-bool IsAbsence(int error) {
-  return error == ENOENT || error == ENOTDIR;
+bool IsOfType(const std::filesystem::path& path, os::FileInfo::Type type, bool followLinks) {
+  const std::optional<os::FileInfo> info = Look(path, followLinks);
+  return info && info->type == type;
+}
+
+}  // namespace
+
+bool FolderExists(const std::filesystem::path& folder) {
+  return IsOfType(folder, os::FileInfo::Type::Folder, true);
+}
+
+bool Exists(const std::filesystem::path& path) {
+  return Look(path, false).has_value();
 }
 
 PathKind KindOf(const std::filesystem::path& path) {
-  struct stat info {};
-  if (os::Env::Current().StatPath(path, &info, true) != 0) {
-    if (IsAbsence(errno)) return PathKind::Missing;
-    throw FileError(errno, Operation::Stat, path);
-  }
-  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
-  return S_ISREG(info.st_mode) ? PathKind::RegularFile : PathKind::Other;
+  const std::optional<os::FileInfo> info = os::Env::Current().Stat(path, true);
+  if (!info) return PathKind::Missing;
+  if (info->type == os::FileInfo::Type::Folder) return PathKind::Folder;
+  return info->type == os::FileInfo::Type::RegularFile ? PathKind::RegularFile : PathKind::Other;
 }
 
 bool IsRegularFile(const std::filesystem::path& path) {
-  struct stat info {};
-  return os::Env::Current().StatPath(path, &info, true) == 0 && S_ISREG(info.st_mode);
+  return IsOfType(path, os::FileInfo::Type::RegularFile, true);
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(
-    const std::filesystem::path& path) {
-  struct stat info {};
-  if (os::Env::Current().StatPath(path, &info, true) != 0) return std::nullopt;
-  return std::pair<std::uint64_t, std::uint64_t>(info.st_dev, info.st_ino);
+bool IsSymbolicLink(const std::filesystem::path& path) {
+  return IsOfType(path, os::FileInfo::Type::Link, false);
+}
+
+std::filesystem::path FollowLinks(const std::filesystem::path& path) {
+  // As many links as the system itself follows before it gives up.
+  constexpr int kMaxLinks = 40;
+  os::Env& env = os::Env::Current();
+  std::filesystem::path current = path;
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    const std::optional<os::FileInfo> info = env.Stat(current, false);
+    if (!info || info->type != os::FileInfo::Type::Link) return current;
+    const std::filesystem::path next = env.ReadLink(current);
+    // A relative link is read from the folder that holds it; the folder's own path goes to
+    // the system as it is (a ".." after a linked folder is the system's to resolve).
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  throw FileError(os::ErrorKind::IsLink, Operation::Stat, path);
+}
+
+std::optional<os::FileId> FileIdentity(const std::filesystem::path& path) {
+  const std::optional<os::FileInfo> info = Look(path, true);
+  if (!info) return std::nullopt;
+  return info->id;
 }
 
 std::optional<std::time_t> ModificationTime(const std::filesystem::path& path) {
-  struct stat info {};
-  if (os::Env::Current().StatPath(path, &info, true) != 0) return std::nullopt;
-  return info.st_mtime;
+  const std::optional<os::FileInfo> info = Look(path, true);
+  if (!info) return std::nullopt;
+  return info->modified;
 }
 
 void MakeFolders(const std::filesystem::path& folder) {
   if (folder.empty() || FolderExists(folder)) return;
   MakeFolders(folder.parent_path());
-  if (os::Env::Current().MakeFolder(folder, 0700) != 0 && errno != EEXIST) {
-    throw FileError(errno, Operation::MakeFolder, folder);
+  try {
+    os::Env::Current().MakeFolder(folder);
+  } catch (const FileError& error) {
+    if (error.kind() != os::ErrorKind::Exists) throw;
   }
 }
 
 std::vector<std::filesystem::path> ListFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::vector<std::filesystem::path> entries = os::Env::Current().List(folder, error);
-  if (error) return {};
+  std::vector<std::filesystem::path> entries;
+  try {
+    entries = os::Env::Current().List(folder);
+  } catch (const FileError&) {
+    return {};
+  }
   std::sort(entries.begin(), entries.end());
   return entries;
 }
@@ -74,13 +103,17 @@ std::vector<std::filesystem::path> ListFolder(const std::filesystem::path& folde
 std::vector<std::filesystem::path> FindCaseVariants(const std::filesystem::path& folder,
                                                     std::string_view fileName) {
   const std::string wanted = AnsiFoldCase(fileName);
-  std::error_code error;
-  std::vector<std::filesystem::path> entries = os::Env::Current().List(folder, error);
-  if (error && !IsAbsence(error.value())) throw FileError(error.value(), Operation::List, folder);
+  std::vector<std::filesystem::path> entries;
+  try {
+    entries = os::Env::Current().List(folder);
+  } catch (const FileError& error) {
+    if (IsAbsence(error.kind())) return {};
+    throw;
+  }
   // Each name is converted once; the exact spelling first, the others in name order.
   std::vector<std::pair<bool, std::filesystem::path>> found;
   for (std::filesystem::path& entry : entries) {
-    const std::string name = Utf8ToAnsi(entry.filename().string());
+    const std::string name = PathToAnsi(entry.filename());
     if (AnsiFoldCase(name) == wanted) found.emplace_back(name != fileName, std::move(entry));
   }
   std::sort(found.begin(), found.end());
@@ -91,29 +124,36 @@ std::vector<std::filesystem::path> FindCaseVariants(const std::filesystem::path&
 }
 
 bool IsHeld(const std::filesystem::path& path) {
-  os::Env& env = os::Env::Current();
-  FileDescriptor descriptor(env.Open(path, O_RDONLY | O_NOFOLLOW));
-  if (!descriptor.IsOpen()) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (env.Lock(descriptor.get(), F_OFD_GETLK, &lock) != 0) return false;
-  return lock.l_type != F_UNLCK;
+  return os::Env::Current().IsHeld(path);
 }
 
 bool MayWrite(const std::filesystem::path& path) {
-  return os::Env::Current().Access(path, W_OK) == 0;
+  try {
+    os::Env::Current().CheckMayWrite(path);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool RemoveQuietly(const std::filesystem::path& path) noexcept {
+  try {
+    os::Env::Current().Remove(path);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool DeleteUnlessHeld(const std::filesystem::path& path) {
   try {
     // A link is only a name: deleting it touches no file in use.
-    if (IsSymbolicLink(path)) return os::Env::Current().Unlink(path) == 0;
-    // Holding our own lock while unlinking closes the gap between the check and the
+    if (IsSymbolicLink(path)) return RemoveQuietly(path);
+    // Holding our own lock while removing closes the gap between the check and the
     // deletion: nobody can take the table in between.
     std::optional<LockedFile> file = LockedFile::TryOpen(path, LockedFile::Mode::OpenExisting);
     if (!file) return false;
-    if (os::Env::Current().Unlink(path) != 0) return false;
+    if (!RemoveQuietly(path)) return false;
     file->Close();
     return true;
   } catch (const FileError&) {
@@ -122,30 +162,11 @@ bool DeleteUnlessHeld(const std::filesystem::path& path) {
 }
 
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (os::Env::Current().Rename(from, to) != 0) throw FileError(errno, Operation::Rename, to);
+  os::Env::Current().Replace(from, to);
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
-  os::Env& env = os::Env::Current();
-  const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
-  FileDescriptor descriptor(env.Open(where, O_RDONLY | O_DIRECTORY));
-  if (!descriptor.IsOpen() || env.Sync(descriptor.get()) != 0) {
-    throw FileError(errno, Operation::Sync, where);
-  }
-}
-
-bool IsSymbolicLink(const std::filesystem::path& path) {
-  struct stat info {};
-  return os::Env::Current().StatPath(path, &info, false) == 0 && S_ISLNK(info.st_mode);
-}
-
-std::vector<std::uint8_t> ReadFileRange(const std::filesystem::path& path, std::uint64_t offset,
-                                        std::size_t length) {
-  FileDescriptor descriptor(os::Env::Current().Open(path, O_RDONLY));
-  if (!descriptor.IsOpen()) throw FileError(errno, Operation::Open, path);
-  std::vector<std::uint8_t> bytes(length);
-  bytes.resize(ReadFully(descriptor.get(), bytes, static_cast<std::int64_t>(offset), path));
-  return bytes;
+  os::Env::Current().SyncFolder(folder);
 }
 
 }  // namespace tto::files

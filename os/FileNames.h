@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/Env.h"
+
 namespace tto::files {
 
 // Whether the folder is there, for searches: any failure to look counts as absence.
@@ -24,15 +26,14 @@ bool FolderExists(const std::filesystem::path& folder);
 enum class PathKind { Missing, Folder, RegularFile, Other };
 PathKind KindOf(const std::filesystem::path& path);
 
-// Whether the system says nothing is at the path (no such entry, or a part of the path
-// that is not a folder).
-bool IsAbsence(int error);
+// Whether anything (a file, a folder, a link, even one that points nowhere) is at the
+// path; a failure to look counts as nothing.
+bool Exists(const std::filesystem::path& path);
 // Whether the path names a regular file (through links).
 bool IsRegularFile(const std::filesystem::path& path);
-// What tells two paths to one file apart from two files (device and inode, through
-// links); nothing when the path cannot be seen.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(
-    const std::filesystem::path& path);
+// What tells two paths to one file apart from two files (through links); nothing when
+// the path cannot be seen.
+std::optional<os::FileId> FileIdentity(const std::filesystem::path& path);
 // When the file (through links) was last written; nothing when it cannot be seen.
 std::optional<std::time_t> ModificationTime(const std::filesystem::path& path);
 
@@ -53,12 +54,21 @@ bool MayWrite(const std::filesystem::path& path);
 // any failure answers false.
 bool DeleteUnlessHeld(const std::filesystem::path& path);
 
+// Removes the file or link; answers whether it is gone. For clean-ups: a failure is
+// answered, never thrown.
+bool RemoveQuietly(const std::filesystem::path& path) noexcept;
+
 // Renames from over to, replacing what to names (a symbolic link itself, never its
 // target). Throws FileError (Rename).
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Puts the folder's entries (a rename, a new file) on the disk. Throws FileError (Sync).
 void SyncFolder(const std::filesystem::path& folder);
+
+// The file a path names once every symbolic link on the way is followed: the path itself
+// when it is no link, the name a link that points nowhere stands for. Throws FileError
+// (Stat) when a link cannot be read, and of kind IsLink when the links go round in a loop.
+std::filesystem::path FollowLinks(const std::filesystem::path& path);
 
 // Whether the path names a symbolic link (dangling or not).
 bool IsSymbolicLink(const std::filesystem::path& path);
@@ -69,11 +79,6 @@ void MakeFolders(const std::filesystem::path& folder);
 
 // Every entry of the folder, in name order; empty when it cannot be listed.
 std::vector<std::filesystem::path> ListFolder(const std::filesystem::path& folder);
-
-// Up to length bytes of the file from offset (fewer at its end). Throws FileError when
-// the file cannot be opened or read.
-std::vector<std::uint8_t> ReadFileRange(const std::filesystem::path& path, std::uint64_t offset,
-                                        std::size_t length);
 
 }  // namespace tto::files
 

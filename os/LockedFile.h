@@ -1,18 +1,18 @@
 #pragma once
 
 // An open file that holds an exclusive lock on itself: the store's one way of opening a
-// table file. The lock is an open-file-description lock (fcntl F_OFD_SETLK), so it is
-// refused to another process and also to a second opener inside this process; it goes
-// away with the descriptor, whatever ends the program. A symbolic link in the file's
-// place is never opened: writing through it would change a file outside the folder.
+// table file. The lock is refused to another process and also to a second opener inside
+// this process; it goes away with the file, whatever ends the program. A symbolic link in
+// the file's place is never opened: writing through it would change a file outside the
+// folder.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 
-#include "os/FileDescriptor.h"
-#include "os/FileError.h"
+#include "os/Env.h"
 
 namespace tto::files {
 
@@ -40,24 +40,26 @@ class LockedFile {
   const std::filesystem::path& path() const { return path_; }
   bool ReadOnly() const { return readOnly_; }
 
-  std::uint64_t Size() const;
+  std::uint64_t Size() const { return file_->Info().size; }
   // Reads up to out.size() bytes at offset; answers how many were read (fewer at the end).
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    return file_->ReadAt(offset, out);
+  }
   // Writes every byte or throws.
-  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-  void Truncate(std::uint64_t size);
+  void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    file_->WriteAt(offset, bytes);
+  }
+  void Truncate(std::uint64_t size) { file_->Truncate(size); }
   // Puts what was written on the disk.
-  void Sync();
-  // Gives the file the owner, group and permissions of model (a regular file, links not
-  // followed), as far as this process may: a file that replaces another keeps who may
-  // use it. Nothing changes when model is not there.
-  void MatchOwnerAndMode(const std::filesystem::path& model);
-  // Releases the lock and closes the descriptor. Errors on closing are reported.
+  void Sync() { file_->Sync(); }
+  // Gives the file who may use model (os::File::TakeAccessOf).
+  void MatchOwnerAndMode(const std::filesystem::path& model) { file_->TakeAccessOf(model); }
+  // Releases the lock and closes the file. Errors on closing are reported.
   void Close();
 
  private:
-  LockedFile(FileDescriptor fd, std::filesystem::path path, bool readOnly);
-  FileDescriptor fd_;
+  LockedFile(std::unique_ptr<os::File> file, std::filesystem::path path, bool readOnly);
+  std::unique_ptr<os::File> file_;
   std::filesystem::path path_;
   bool readOnly_ = false;
 };

@@ -6,11 +6,6 @@
 
 namespace tto {
 
-// The file a path names once every symbolic link on the way is followed: the path itself
-// when it is no link, the name a link that points nowhere stands for. Nothing (errno set)
-// when a link cannot be read or the links go round in a loop.
-std::optional<std::filesystem::path> FollowLinks(const std::filesystem::path& path);
-
 // Writes an output a person asked for (the JSON report) to the place the path names,
 // whatever that is, and replaces nothing but a regular file:
 // - a regular file is replaced atomically (WriteFileAtomically) at the end of any symbolic

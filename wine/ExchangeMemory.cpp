@@ -12,6 +12,7 @@
 #include "base/Trim.h"
 #include "os/AtomicFile.h"
 #include "os/FileError.h"
+#include "os/FileIo.h"
 #include "os/FileNames.h"
 
 namespace tto {
@@ -94,7 +95,7 @@ void RememberExchange(const UserFolders& folders, const std::filesystem::path& f
     files::MakeFolders(file.parent_path());
   } catch (const files::FileError& error) {
     throw RunError("No se puede recordar la carpeta de intercambio en " + PathToAnsi(file) + ": " +
-                   files::ReasonText(error.code().value()));
+                   files::ReasonText(error));
   }
   WriteFileAtomically(file, std::string(kGroup) + "\n" + std::string(kKey) + path + "\n", failure);
 }

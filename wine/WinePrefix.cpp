@@ -10,6 +10,7 @@
 #include "base/RunError.h"
 #include "os/Env.h"
 #include "os/FileError.h"
+#include "os/FileIo.h"
 #include "os/FileNames.h"
 
 namespace tto {
@@ -87,8 +88,7 @@ int PrefixBits(const std::filesystem::path& prefix) {
   try {
     head = files::ReadFileRange(registry, 0, kRegistryHead);
   } catch (const files::FileError& error) {
-    throw RunError("cannot read " + PathToAnsi(registry) + ": " +
-                   files::ReasonText(error.code().value()));
+    throw RunError("cannot read " + PathToAnsi(registry) + ": " + files::ReasonText(error));
   }
   const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
   const std::size_t at = text.find("\n#arch=");

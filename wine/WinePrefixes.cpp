@@ -8,6 +8,7 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "os/FileError.h"
+#include "os/FileIo.h"
 #include "os/FileNames.h"
 #include "wine/LutrisGames.h"
 
@@ -62,7 +63,7 @@ class PrefixList {
 
  private:
   std::vector<WinePrefix>& prefixes_;
-  std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+  std::set<os::FileId> seen_;
 };
 
 // A folder whose every subfolder is a prefix, as Bottles, PlayOnLinux and CrossOver keep

@@ -1,6 +1,5 @@
 #include "winrules/IniFile.h"
 
-#include <cerrno>
 #include <string>
 
 #include "base/AnsiLiteral.h"
@@ -8,10 +7,9 @@
 #include "base/RunError.h"
 #include "base/Trim.h"
 #include "os/AtomicFile.h"
-#include "os/FileDescriptor.h"
 #include "os/FileError.h"
 #include "os/FileIo.h"
-#include "os/OutputFile.h"
+#include "os/FileNames.h"
 #include "winrules/IniEncoding.h"
 
 // Velmora reads its settings file with the Windows profile functions, so we write it by
@@ -27,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kWriteError = "Unable to write to %s";
 
 // The system's text, then the system's reason.
-[[noreturn]] void Fail(const fs::path& file, int error) {
+[[noreturn]] void Fail(const fs::path& file, const files::FileError& error) {
   std::string text(kWriteError);
   text.replace(text.find("%s"), 2, PathToAnsi(file));
   throw RunError(text + ": " + files::ReasonText(error));
@@ -38,10 +36,12 @@ constexpr std::string_view kWriteError = "Unable to write to %s";
 std::string ReadExisting(const fs::path& file) {
   try {
     const files::FileForReading opened = files::OpenRegularFile(file);
-    return files::ReadToEnd(opened.fd.get(), file);
+    return files::ReadToEnd(*opened.file);
   } catch (const files::FileError& error) {
-    if (error.code().value() == ENOENT && error.operation() == files::Operation::Open) return {};
-    Fail(file, error.code().value());
+    if (error.kind() == os::ErrorKind::NotFound && error.operation() == files::Operation::Open) {
+      return {};
+    }
+    Fail(file, error);
   }
 }
 
@@ -174,14 +174,18 @@ void WriteIniString(const fs::path& file, std::string_view section, std::string_
                     std::string_view value) {
   // A link in the file's place is followed, as Windows follows it: the file it names is
   // the settings file, and the link stays.
-  const std::optional<fs::path> target = FollowLinks(file);
-  if (!target) Fail(file, errno);
-  IniText ini = DecodeIni(ReadExisting(*target));
+  fs::path target;
+  try {
+    target = files::FollowLinks(file);
+  } catch (const files::FileError& error) {
+    Fail(file, error);
+  }
+  IniText ini = DecodeIni(ReadExisting(target));
   const std::string cleanSection = ToIniText(OneLine(section), ini.encoding);
   const std::string cleanKey = ToIniText(OneLine(key), ini.encoding);
   const std::string cleanValue = ToIniText(OneLine(value), ini.encoding);
   ini.text = WithValue(ini.text, cleanSection, cleanKey, cleanKey + "=" + cleanValue, cleanValue);
-  WriteFileAtomically(*target, EncodeIni(ini), kWriteError);
+  WriteFileAtomically(target, EncodeIni(ini), kWriteError);
 }
 
 void WriteIniInteger(const fs::path& file, std::string_view section, std::string_view key,

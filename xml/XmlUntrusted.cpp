@@ -5,7 +5,6 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <mutex>
@@ -14,7 +13,6 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
-#include "os/FileDescriptor.h"
 #include "os/FileError.h"
 #include "os/FileIo.h"
 #include "xml/AttributeEntities.h"
@@ -128,28 +126,24 @@ FileReader::FileReader(const fs::path& path) : path_(path) {
   std::uint64_t size = 0;
   try {
     files::FileForReading opened = files::OpenRegularFile(path);
-    fd_ = std::move(opened.fd);
+    file_ = std::move(opened.file);
     size = opened.size;
   } catch (const files::FileError& error) {
-    const int code = error.code().value();
-    FailToRead(path, code == EINVAL ? "no es un archivo" : files::ReasonText(code));
+    FailToRead(path, files::ReasonText(error));
   }
   if (size > INT_MAX) FailToRead(path, "es demasiado grande");  // beyond one parse
   size_ = static_cast<std::size_t>(size);
 }
 
 int FileReader::Read(char* buffer, int length) {
-  if (error_ != 0) return -1;
+  if (!error_.empty()) return -1;
   try {
-    const std::size_t got =
-        files::ReadFully(fd_.get(),
-                         std::span(reinterpret_cast<std::uint8_t*>(buffer),
-                                   static_cast<std::size_t>(std::max(length, 0))),
-                         -1, path_);
+    const std::size_t got = file_->Read(std::span(reinterpret_cast<std::uint8_t*>(buffer),
+                                                  static_cast<std::size_t>(std::max(length, 0))));
     Remember(std::string_view(buffer, got));
     return static_cast<int>(got);
   } catch (const files::FileError& error) {
-    error_ = error.code().value() != 0 ? error.code().value() : EIO;
+    error_ = files::ReasonText(error);
     return -1;
   }
 }
@@ -174,7 +168,7 @@ void FileReader::HashBlock() {
 }
 
 FileReader::Fingerprint FileReader::Finish() {
-  if (error_ != 0) FailToRead(path_, files::ReasonText(error_));
+  if (!error_.empty()) FailToRead(path_, error_);
   if (!block_.empty()) HashBlock();
   return {bytesRead_, hash_};
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "os/FileDescriptor.h"
+#include "os/Env.h"
 
 namespace tto::xml {
 
@@ -69,9 +69,9 @@ class FileReader {
   void HashBlock();
 
   std::filesystem::path path_;
-  FileDescriptor fd_;
+  std::unique_ptr<os::File> file_;
   std::size_t size_ = 0;
-  int error_ = 0;
+  std::string error_;  // why a read failed (program text); empty while none has
   std::size_t bytesRead_ = 0;
   std::uint64_t hash_ = 0xCBF29CE484222325ULL;
   std::string head_;

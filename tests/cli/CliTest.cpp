@@ -264,7 +264,7 @@ std::string RealisticSchool() {
 
 // The system's reason for an error number, as the terminal shows it.
 std::string Reason(int error) {
-  return AnsiToUtf8(files::ReasonText(error));
+  return AnsiToUtf8(files::ReasonForErrorNumber(error));
 }
 
 // --report writes where it points and replaces nothing but a regular file: the standard

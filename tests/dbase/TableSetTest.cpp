@@ -138,30 +138,57 @@ TEST(TableSet, ASetNeverCommittedLeavesEveryTableByteForByte) {
 
 // The system, except that one chosen call of the commit's kinds fails or ends the process:
 // the Nth write, sync, rename or deletion, counted together from the first one after arm().
-class StepEnv : public os::Env {
+class StepEnv : public os::EnvWrapper {
  public:
   enum class Action { Count, Fail, Kill };
   StepEnv(Action action, int at) : action_(action), at_(at) {}
   void Arm() { armed_ = true; }
   int Counted() const { return counted_; }
 
-  ssize_t Write(int fd, const void* buffer, std::size_t size, off_t offset) override {
-    if (Stops()) return -1;
-    return Env::Write(fd, buffer, size, offset);
+  std::unique_ptr<os::File> Open(const fs::path& path, os::OpenFor how) override {
+    return std::make_unique<File>(*this, EnvWrapper::Open(path, how), path);
   }
-  int Sync(int fd) override { return Stops() ? -1 : Env::Sync(fd); }
-  int Rename(const fs::path& from, const fs::path& to) override {
-    return Stops() ? -1 : Env::Rename(from, to);
+  void SyncFolder(const fs::path& folder) override {
+    Step(files::Operation::Sync, folder);
+    EnvWrapper::SyncFolder(folder);
   }
-  int Unlink(const fs::path& path) override { return Stops() ? -1 : Env::Unlink(path); }
+  void Replace(const fs::path& from, const fs::path& to, const fs::path* keepOldAs) override {
+    Step(files::Operation::Rename, to);
+    EnvWrapper::Replace(from, to, keepOldAs);
+  }
+  void Remove(const fs::path& path) override {
+    Step(files::Operation::Delete, path);
+    EnvWrapper::Remove(path);
+  }
 
  private:
-  bool Stops() {
-    if (!armed_ || ++counted_ != at_) return false;
+  class File : public os::FileWrapper {
+   public:
+    File(StepEnv& env, std::unique_ptr<os::File> file, fs::path path)
+        : FileWrapper(std::move(file)), env_(env), path_(std::move(path)) {}
+    void Write(std::span<const std::uint8_t> bytes) override {
+      env_.Step(files::Operation::Write, path_);
+      FileWrapper::Write(bytes);
+    }
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+      env_.Step(files::Operation::Write, path_);
+      FileWrapper::WriteAt(offset, bytes);
+    }
+    void Sync() override {
+      env_.Step(files::Operation::Sync, path_);
+      FileWrapper::Sync();
+    }
+
+   private:
+    StepEnv& env_;
+    fs::path path_;
+  };
+
+  void Step(files::Operation operation, const fs::path& path) {
+    if (!armed_ || ++counted_ != at_) return;
     if (action_ == Action::Kill) std::_Exit(0);  // as SIGKILL: nothing more runs
-    if (action_ == Action::Count) return false;
-    errno = EIO;
-    return true;
+    if (action_ == Action::Count) return;
+    throw files::FileError(os::ErrorKind::Device, operation, path);
   }
   Action action_;
   int at_;
@@ -258,8 +285,8 @@ TEST(TableSet, ARecordCutShortIsForgottenAndACompleteOneFinished) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    struct KillAtRename : os::Env {
-      int Rename(const fs::path&, const fs::path&) override { std::_Exit(0); }
+    struct KillAtRename : os::EnvWrapper {
+      void Replace(const fs::path&, const fs::path&, const fs::path*) override { std::_Exit(0); }
     } killing;
     os::ScopedEnv scoped(killing);
     RebuildAsOneSet(folder.path(), Commit);
@@ -303,12 +330,12 @@ TEST(TableSet, NeedsNoHardLinks) {
 TEST(TableSet, ACopyOfATableRenamedMeanwhileIsAnError) {
   ScratchFolder folder;
   WriteTable(folder.path(), "A", "old", 2);
-  struct Renaming : os::Env {
+  struct Renaming : os::EnvWrapper {
     fs::path folder;
     int lists = 0;
-    std::vector<fs::path> List(const fs::path& where, std::error_code& error) override {
-      if (++lists == 2) Env::Rename(folder / "A.DBF", folder / "a.dbf");
-      return Env::List(where, error);
+    std::vector<fs::path> List(const fs::path& where) override {
+      if (++lists == 2) EnvWrapper::Replace(folder / "A.DBF", folder / "a.dbf");
+      return EnvWrapper::List(where);
     }
   } renaming;
   renaming.folder = folder.path();

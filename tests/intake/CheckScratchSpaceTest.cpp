@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "base/AnsiText.h"
@@ -18,7 +17,8 @@ namespace {
 // Any other failure there is still the error the check found.
 TEST(CheckScratchSpace, AFullTemporaryFolderIsSaidAsSuchNotAsTheIntakesFailure) {
   const std::string school = std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml";
-  for (const int error : {ENOSPC, EDQUOT, EIO}) {
+  for (const os::ErrorKind error :
+       {os::ErrorKind::NoSpace, os::ErrorKind::QuotaFull, os::ErrorKind::Device}) {
     SCOPED_TRACE(error);
     testing::FaultEnv fault(3, error);
     const os::ScopedEnv scope(fault);
@@ -31,7 +31,7 @@ TEST(CheckScratchSpace, AFullTemporaryFolderIsSaidAsSuchNotAsTheIntakesFailure) 
                        "temporal " +
                        TemporaryFolder::Base().string() + " ")) &&
         check.error.find("TMPDIR") != std::string::npos;
-    EXPECT_EQ(saysNoSpace, error != EIO) << check.error;
+    EXPECT_EQ(saysNoSpace, error != os::ErrorKind::Device) << check.error;
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -84,9 +83,9 @@ TEST(IntakeFaults, EveryWriteSyncAndRenameFailingInTurnLeavesEachTableOldOrNew) 
               ReadColumns(exchange.path(), "COUNTSES", {"NSES"}).size());
   }
 
-  for (const int error : {ENOSPC, EIO}) {
+  for (const os::ErrorKind error : {os::ErrorKind::NoSpace, os::ErrorKind::Device}) {
     for (int failAt = 1; failAt <= calls; ++failAt) {
-      SCOPED_TRACE(::testing::Message() << std::strerror(error) << " at call " << failAt);
+      SCOPED_TRACE(::testing::Message() << error << " at call " << failAt);
       CopyFolder(before.path(), exchange.path());
       FaultEnv faulty(failAt, error);
       faulty.FixClock(kRunMoment);

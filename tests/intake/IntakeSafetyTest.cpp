@@ -138,14 +138,15 @@ TEST(UnreadableFolder, TheMessageSaysWhatTheSystemSaid) {
   struct Case {
     const char* name;
     UnreadablePathEnv::Look look;
-    int error;
+    os::ErrorKind error;
     const char* message;
   };
   const Case cases[] = {
-      {"stat, EIO", UnreadablePathEnv::kStat, EIO,
+      {"stat, EIO", UnreadablePathEnv::kStat, os::ErrorKind::Device,
        "No se puede consultar la carpeta de intercambio"},
-      {"stat, EACCES", UnreadablePathEnv::kStat, EACCES, "permiso denegado"},
-      {"listing, EIO", UnreadablePathEnv::kList, EIO, "No se puede leer la carpeta "},
+      {"stat, EACCES", UnreadablePathEnv::kStat, os::ErrorKind::Denied, "permiso denegado"},
+      {"listing, EIO", UnreadablePathEnv::kList, os::ErrorKind::Device,
+       "No se puede leer la carpeta "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 

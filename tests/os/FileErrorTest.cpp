@@ -32,10 +32,10 @@ TEST(FileError, ReasonsUsersMeetAreInSpanish) {
   };
   for (const char* locale : {"C", "C.UTF-8"}) {
     std::setlocale(LC_ALL, locale);
-    for (const Case& c : cases) EXPECT_EQ(ReasonText(c.error), c.text) << c.error;
+    for (const Case& c : cases) EXPECT_EQ(ReasonForErrorNumber(c.error), c.text) << c.error;
   }
   std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(ReasonText(EDOM), "Numerical argument out of domain");
+  EXPECT_EQ(ReasonForErrorNumber(EDOM), "Numerical argument out of domain");
 }
 
 }  // namespace

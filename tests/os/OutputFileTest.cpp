@@ -50,7 +50,7 @@ TEST(OutputFile, RefusesWhatCannotTakeItNamingThePathAndTheReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target.string());
     EXPECT_EQ(FailureOf(c.target, "{}\n"), "No se puede escribir el informe " + c.target.string() +
-                                               ": " + files::ReasonText(c.reason));
+                                               ": " + files::ReasonForErrorNumber(c.reason));
   }
   EXPECT_TRUE(fs::is_symlink(scratch / "bucle1"));
   EXPECT_TRUE(fs::is_symlink(scratch / "a-carpeta"));
@@ -71,8 +71,8 @@ TEST(OutputFile, APipeWhoseReaderLeftIsAnErrorNotTheProgramsEnd) {
   });
   const std::string failure = FailureOf(pipe, std::string(1 << 22, 'x'));
   reader.join();
-  EXPECT_EQ(failure,
-            "No se puede escribir el informe " + pipe.string() + ": " + files::ReasonText(EPIPE));
+  EXPECT_EQ(failure, "No se puede escribir el informe " + pipe.string() + ": " +
+                         files::ReasonForErrorNumber(EPIPE));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -240,7 +239,7 @@ TEST(FailedSave, EveryWriteSyncAndRenameFailingInTurnLeavesTheEarlierOrTheNewRes
   for (int failAt = 1; failAt <= counting.Counted(); ++failAt) {
     SCOPED_TRACE(failAt);
     WriteFileAtomically(harness.ResultPath(), earlier);
-    FaultEnv faulty(failAt, ENOSPC);
+    FaultEnv faulty(failAt, os::ErrorKind::NoSpace);
     faulty.FixClock(1760000000);
     {
       os::ScopedEnv scoped(faulty);
@@ -280,7 +279,8 @@ TEST(UnreadableFolder, AFolderThatCannotBeListedIsNotAMissingSolution) {
   harness.WriteSoluc({kLesson});
   harness.schools.Write("ResultadoTarvoscentro.xml", kEarlierResult);
   harness.OfferSchoolFile(SchoolFileXml());
-  UnreadablePathEnv unreadable(harness.exchange.path(), UnreadablePathEnv::kList, EIO);
+  UnreadablePathEnv unreadable(harness.exchange.path(), UnreadablePathEnv::kList,
+                               os::ErrorKind::Device);
   {
     os::ScopedEnv scoped(unreadable);
     harness.Run();

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "os/Env.h"
+#include "os/EnvWrapper.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace tto::testing {
@@ -16,7 +16,7 @@ namespace tto::testing {
 // variables are HOME (that folder) and whatever the test sets, and none of the machine's
 // (no WINEPREFIX, no XDG_*). Every other call goes to the system. Wine prefixes are made
 // in it as Wine makes them.
-class FakeHome : public os::Env {
+class FakeHome : public os::EnvWrapper {
  public:
   FakeHome();
   ~FakeHome() override;

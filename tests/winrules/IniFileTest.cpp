@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 #include <cstring>
 
 #include <filesystem>
@@ -238,7 +237,7 @@ TEST(IniFile, EveryWriteSyncAndRenameFailingInTurnLeavesTheOldOrTheNewFile) {
   const std::string updated = ReadFileBytes(file);
   ASSERT_NE(updated, old);
   ASSERT_GE(counting.Counted(), 3);  // write, sync, rename
-  for (const int error : {ENOSPC, EIO}) {
+  for (const os::ErrorKind error : {os::ErrorKind::NoSpace, os::ErrorKind::Device}) {
     for (int failAt = 1; failAt <= counting.Counted(); ++failAt) {
       SCOPED_TRACE(failAt);
       scratch.Write("Velmora.ini", old);

@@ -11,7 +11,7 @@
 
 #include "base/AnsiText.h"
 #include "base/RunError.h"
-#include "os/Env.h"
+#include "os/EnvWrapper.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/Unprivileged.h"
@@ -163,11 +163,24 @@ TEST(XmlLoad, WhatDoesNotParseLeavesAnEmptyDocument) {
 // A large file that is no document (a disk image, zeros a crash left) is refused from its
 // first bytes: neither read through nor held in memory to say why.
 TEST(XmlLoad, FileThatIsNoDocumentIsLetGoAtItsFirstFault) {
-  struct CountingEnv : os::Env {
-    ssize_t Read(int fd, void* buffer, std::size_t size, off_t offset) override {
-      const ssize_t got = Env::Read(fd, buffer, size, offset);
-      if (got > 0) bytesRead += static_cast<std::size_t>(got);
-      return got;
+  struct CountingEnv : os::EnvWrapper {
+    struct File : os::FileWrapper {
+      File(std::unique_ptr<os::File> file, std::size_t& bytesRead)
+          : FileWrapper(std::move(file)), bytesRead(bytesRead) {}
+      std::size_t Read(std::span<std::uint8_t> out) override {
+        const std::size_t got = FileWrapper::Read(out);
+        bytesRead += got;
+        return got;
+      }
+      std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        const std::size_t got = FileWrapper::ReadAt(offset, out);
+        bytesRead += got;
+        return got;
+      }
+      std::size_t& bytesRead;
+    };
+    std::unique_ptr<os::File> Open(const fs::path& path, os::OpenFor how) override {
+      return std::make_unique<File>(EnvWrapper::Open(path, how), bytesRead);
     }
     std::size_t bytesRead = 0;
   };

@@ -1,6 +1,5 @@
 #include "os/OpenFiles.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +9,7 @@
 #include <vector>
 
 #include "os/Env.h"
-#include "os/FileNames.h"
+#include "os/FileIo.h"
 
 namespace tto::files {
 
@@ -18,7 +17,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using FileId = std::pair<dev_t, ino_t>;
+using os::FileId;
+using os::FileInfo;
+
+// What is at the path, or nothing when it cannot be seen (another user's process, or one
+// that has just ended).
+std::optional<FileInfo> Look(const fs::path& path, bool followLinks) {
+  try {
+    return os::Env::Current().Stat(path, followLinks);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<fs::path> Entries(const fs::path& folder) {
+  try {
+    return os::Env::Current().List(folder);
+  } catch (const FileError&) {
+    return {};
+  }
+}
 
 bool IsNumber(std::string_view text) {
   return !text.empty() &&
@@ -40,28 +58,23 @@ std::string ProgramName(const fs::path& process) {
 }  // namespace
 
 std::optional<OpenElsewhere> FindOpenElsewhere(std::span<const fs::path> paths) {
-  os::Env& env = os::Env::Current();
   std::vector<std::pair<FileId, const fs::path*>> wanted;
   for (const fs::path& path : paths) {
-    struct stat info {};
-    if (env.StatPath(path, &info, false) == 0 && S_ISREG(info.st_mode)) {
-      wanted.push_back({{info.st_dev, info.st_ino}, &path});
-    }
+    const std::optional<FileInfo> info = Look(path, false);
+    if (info && info->type == FileInfo::Type::RegularFile) wanted.push_back({info->id, &path});
   }
   if (wanted.empty()) return std::nullopt;
   std::sort(wanted.begin(), wanted.end());
 
   const std::string self = std::to_string(::getpid());
-  std::error_code error;
   std::optional<OpenElsewhere> found;
-  for (const fs::path& process : env.List("/proc", error)) {
+  for (const fs::path& process : Entries("/proc")) {
     const std::string pid = process.filename().string();
     if (!IsNumber(pid) || pid == self) continue;
-    std::error_code unseen;  // another user's process, or one that has just ended
-    for (const fs::path& fd : env.List(process / "fd", unseen)) {
-      struct stat info {};
-      if (env.StatPath(fd, &info, true) != 0 || !S_ISREG(info.st_mode)) continue;
-      const FileId id{info.st_dev, info.st_ino};
+    for (const fs::path& fd : Entries(process / "fd")) {
+      const std::optional<FileInfo> info = Look(fd, true);
+      if (!info || info->type != FileInfo::Type::RegularFile) continue;
+      const FileId id = info->id;
       const auto match =
           std::lower_bound(wanted.begin(), wanted.end(), id,
                            [](const auto& entry, const FileId& key) { return entry.first < key; });

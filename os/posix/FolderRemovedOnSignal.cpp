@@ -1,4 +1,4 @@
-#include "os/FolderRemovedOnSignal.h"
+#include "os/posix/FolderRemovedOnSignal.h"
 
 #include <dirent.h>
 #include <fcntl.h>

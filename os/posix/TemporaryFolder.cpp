@@ -18,8 +18,24 @@
 #include "os/Env.h"
 #include "os/FileError.h"
 #include "os/FileNames.h"
+#include "os/posix/FolderRemovedOnSignal.h"
+#include "os/posix/PosixError.h"
 
 namespace tto {
+
+// The folder held open and flock-ed, and its removal on a signal, which lists the folder
+// through that descriptor.
+struct TemporaryFolder::Held {
+  explicit Held(int fd) : fd(fd) {}
+  ~Held() {
+    removedOnSignal.reset();
+    ::close(fd);
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  int fd;
+  std::unique_ptr<FolderRemovedOnSignal> removedOnSignal;
+};
 
 namespace {
 
@@ -50,25 +66,27 @@ bool IsRunning(pid_t pid) {
 // the new folder.
 void RemoveLeftovers(const fs::path& base) noexcept {
   try {
-    os::Env& env = os::Env::Current();
     for (const fs::path& entry : files::ListFolder(base)) {
       const std::optional<pid_t> owner = OwnerOf(entry.filename().native());
       if (!owner || *owner == ::getpid() || IsRunning(*owner)) continue;
       struct stat info {};
-      if (env.StatPath(entry, &info, false) != 0 || !S_ISDIR(info.st_mode) ||
+      if (::lstat(entry.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
           info.st_uid != ::geteuid()) {
         continue;
       }
-      const FileDescriptor fd(env.Open(entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
-      if (!fd.IsOpen() || env.LockWhole(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-      std::error_code ignored;
-      fs::remove_all(entry, ignored);
+      const int fd = ::open(entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        std::error_code ignored;
+        fs::remove_all(entry, ignored);
+      }
+      ::close(fd);
     }
   } catch (...) {
   }
 }
 
-[[noreturn]] void Fail(const fs::path& base, int error) {
+[[noreturn]] void Fail(const fs::path& base, const files::FileError& error) {
   throw RunError("No se puede crear una carpeta temporal en " + PathToAnsi(base) + ": " +
                  files::ReasonText(error));
 }
@@ -76,8 +94,7 @@ void RemoveLeftovers(const fs::path& base) noexcept {
 }  // namespace
 
 fs::path TemporaryFolder::Base() {
-  const std::optional<std::string> variable = os::Env::Current().Variable("TMPDIR");
-  return variable && !variable->empty() ? fs::path(*variable) : fs::path("/tmp");
+  return os::Env::Current().TemporaryFolder();
 }
 
 TemporaryFolder::TemporaryFolder() {
@@ -85,26 +102,29 @@ TemporaryFolder::TemporaryFolder() {
   const fs::path base = Base();
   RemoveLeftovers(base);
   const std::string stem = std::string(kPrefix) + std::to_string(::getpid()) + "-";
-  for (int attempt = 0;; ++attempt) {
+  for (int attempt = 0; path_.empty(); ++attempt) {
     const fs::path candidate = base / (stem + files::NewTemporaryTag());
-    if (env.MakeFolder(candidate, 0700) == 0) {
+    try {
+      env.MakeFolder(candidate);
       path_ = candidate;
-      break;
+    } catch (const files::FileError& error) {
+      if (error.kind() != os::ErrorKind::Exists || attempt == 100) Fail(base, error);
     }
-    if (errno != EEXIST || attempt == 100) Fail(base, errno);
   }
-  held_ = FileDescriptor(env.Open(path_, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
-  if (!held_.IsOpen() || env.LockWhole(held_.get(), LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const files::FileError error = os::posix::Error(errno, files::Operation::Lock, path_);
+    if (fd >= 0) ::close(fd);
     std::error_code ignored;
     fs::remove(path_, ignored);
     Fail(base, error);
   }
-  removedOnSignal_ = std::make_unique<FolderRemovedOnSignal>(path_, held_.get());
+  held_ = std::make_unique<Held>(fd);
+  held_->removedOnSignal = std::make_unique<FolderRemovedOnSignal>(path_, fd);
 }
 
 TemporaryFolder::~TemporaryFolder() {
-  removedOnSignal_.reset();
+  held_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
