@@ -311,7 +311,8 @@ void TableSet::Commit() {
                                PathToAnsi(error.path()) + "): " + files::ReasonText(error);
     try {
       for (std::size_t i = done + 1; i-- > 0;) TakeBack(plan.moves[i]);
-      os::Env::Current().Remove(RecordPath(folder_));
+      // The old names on the disk before the record goes: with the record gone first, a
+      // power cut could leave some new tables in place and nothing to finish them.
       files::SyncFolder(folder_);
     } catch (const files::FileError&) {
       // The record stays: the next run completes the commit, so the set is whole then.
@@ -320,6 +321,12 @@ void TableSet::Commit() {
           reason +
           "\r\nLas tablas han quedado a medio cambiar: la próxima conversión en "
           "esta carpeta terminará de ponerlas en su sitio."_ansi);
+    }
+    files::RemoveQuietly(RecordPath(folder_));
+    try {
+      files::SyncFolder(folder_);
+    } catch (const files::FileError&) {
+      // Every table is old again; a record that outlives a power cut makes them all new.
     }
     throw RunError(reason);
   }
