@@ -1,11 +1,13 @@
-// Whatever stops an intake run (a full disk, a failing device, a refused rename), the
-// working tables are afterwards either all exactly as they were or all rebuilt: the run is
-// made to fail at every write, sync and rename it does, in turn, through the OS seam.
+// Whatever stops an intake run (a full disk, a failing device, a refused rename, a disk
+// that stays full, the power going off), the working tables are afterwards either all
+// exactly as they were or all rebuilt: the run is made to fail, or the power to go, at
+// every write, sync and rename it does, in turn, through the OS seam.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "tests/intake/IntakeHarness.h"
 #include "tests/support/FaultEnv.h"
 #include "tests/support/IndependentReaders.h"
+#include "tests/support/PowerCutEnv.h"
 #include "tests/support/TableRows.h"
 
 namespace tto::testing {
@@ -51,6 +54,127 @@ void CopyFolder(const fs::path& from, const fs::path& to) {
   for (const auto& entry : fs::directory_iterator(to)) fs::remove_all(entry.path());
   for (const auto& entry : fs::directory_iterator(from)) {
     fs::copy_file(entry.path(), to / entry.path().filename());
+  }
+}
+
+// The folder as the state shows it: those files and nothing else.
+void PutFolderState(const fs::path& folder, const PowerCutEnv::FolderState& state) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  for (const auto& [name, bytes] : state) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+}
+
+// The old tables (of the example school) in a folder of their own, and the bytes of the
+// old and the new tables (of a realistic school), each made with the same clock.
+struct OldAndNew {
+  ScratchFolder before;
+  Snapshot oldFiles;
+  Snapshot newFiles;
+  fs::path newSchool = fs::path(TTO_FIXTURES_DIR) / "school" / "realistic.xml";
+
+  OldAndNew() {
+    FaultEnv clock;
+    clock.FixClock(kRunMoment);
+    EXPECT_EQ(RunIntake(before.path(), fs::path(TTO_SOURCE_DIR) / "examples" / "centro.xml", clock),
+              "Proceso finalizado");
+    oldFiles = FolderSnapshot(before.path());
+    ScratchFolder exchange;
+    CopyFolder(before.path(), exchange.path());
+    EXPECT_EQ(RunIntake(exchange.path(), newSchool, clock), "Proceso finalizado");
+    newFiles = FolderSnapshot(exchange.path());
+  }
+
+  // How many of the seven tables the folder holds new; fails the test for a table that is
+  // neither old nor new, and for any file that is not a table's.
+  int Rebuilt(const fs::path& folder) const {
+    const Snapshot after = FolderSnapshot(folder);
+    int rebuilt = 0;
+    for (const char* table : kTables) {
+      const Snapshot files = TableFiles(after, table);
+      const bool isNew = files == TableFiles(newFiles, table);
+      EXPECT_TRUE(isNew || files == TableFiles(oldFiles, table)) << table;
+      rebuilt += isNew ? 1 : 0;
+    }
+    EXPECT_EQ(after.size(), newFiles.size()) << "files beside the tables";
+    return rebuilt;
+  }
+};
+
+// A disk that stays full from some write, sync or rename on: the run fails, and its
+// clean-up and its undoing meet the full disk too. The tables are all old, or (where not
+// even the undoing could be done, as the message says) all new once the next run has
+// finished the commit.
+TEST(IntakeFaults, ADiskThatStaysFullLeavesEveryTableOldOrTheNextRunMakesThemAllNew) {
+  const OldAndNew tables;
+  ScratchFolder exchange;
+  CopyFolder(tables.before.path(), exchange.path());
+  FaultEnv counting;
+  counting.FixClock(kRunMoment);
+  ASSERT_EQ(RunIntake(exchange.path(), tables.newSchool, counting), "Proceso finalizado");
+  int halfChanged = 0;
+  for (int failAt = 1; failAt <= counting.Counted(); ++failAt) {
+    SCOPED_TRACE(::testing::Message() << "full from call " << failAt);
+    CopyFolder(tables.before.path(), exchange.path());
+    FaultEnv full(failAt, os::ErrorKind::NoSpace, FaultEnv::kAll, FaultEnv::Lasting::Persistent);
+    full.FixClock(kRunMoment);
+    const std::string message = RunIntake(exchange.path(), tables.newSchool, full);
+    ASSERT_TRUE(full.Failed());
+    // The disk has room again: the next run begins by finishing or forgetting the commit.
+    RemoveLeftoverTemporaries(exchange.path());
+    const int rebuilt = tables.Rebuilt(exchange.path());
+    if (message.find("a medio cambiar") != std::string::npos) {
+      ++halfChanged;
+      EXPECT_EQ(rebuilt, 7) << message;
+    } else if (message != "Proceso finalizado") {
+      EXPECT_EQ(rebuilt, 0) << message;
+      EXPECT_TRUE(message.ends_with("No se ha modificado ninguna tabla.")) << message;
+    } else {
+      EXPECT_EQ(rebuilt, 7);
+    }
+  }
+  // Some renames of the commit could not be taken back: the case the record is for.
+  EXPECT_GT(halfChanged, 0);
+}
+
+// The power goes before each change the run makes, in turn. Whatever part of the folder's
+// changes since its last sync the disk kept, the next run finds every table old or every
+// table new, and after a run that ended well, new.
+TEST(IntakePowerCut, AtEveryStepTheNextRunFindsEveryTableOldOrEveryTableNew) {
+  const OldAndNew tables;
+  ScratchFolder exchange;
+  CopyFolder(tables.before.path(), exchange.path());
+  int changes = 0;
+  {
+    FaultEnv clock;
+    clock.FixClock(kRunMoment);
+    PowerCutEnv counting(exchange.path(), 0, clock);
+    ASSERT_EQ(RunIntake(exchange.path(), tables.newSchool, counting), "Proceso finalizado");
+    changes = counting.Changes();
+  }
+  ASSERT_GT(changes, 20);
+  for (int cutAt = 1; cutAt <= changes + 1; ++cutAt) {
+    SCOPED_TRACE(::testing::Message() << "power off at change " << cutAt << " of " << changes);
+    CopyFolder(tables.before.path(), exchange.path());
+    FaultEnv clock;
+    clock.FixClock(kRunMoment);
+    PowerCutEnv power(exchange.path(), cutAt, clock);
+    try {
+      RunIntake(exchange.path(), tables.newSchool, power);
+    } catch (const PowerCutEnv::Cut&) {
+    }
+    ASSERT_EQ(power.PowerWentOff(), cutAt <= changes);
+    const std::vector<PowerCutEnv::FolderState> states = power.StatesAfterCut();
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "disk state " << i);
+      PutFolderState(exchange.path(), states[i]);
+      RemoveLeftoverTemporaries(exchange.path());
+      const int rebuilt = tables.Rebuilt(exchange.path());
+      EXPECT_TRUE(rebuilt == 0 || rebuilt == 7) << rebuilt;
+      if (!power.PowerWentOff()) {
+        EXPECT_EQ(rebuilt, 7);
+      }
+    }
   }
 }
 

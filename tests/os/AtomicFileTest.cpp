@@ -6,9 +6,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "base/RunError.h"
+#include "os/Env.h"
+#include "tests/support/PowerCutEnv.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace tto {
@@ -103,6 +106,42 @@ void WriteInPieces(AtomicFileWriter& writer, std::string_view bytes) {
     writer.Write(bytes.substr(0, n));
     bytes.remove_prefix(n);
     piece = piece * 3 % 3000001 + 1;  // from single bytes to pieces beyond the buffer
+  }
+}
+
+// The power goes before each change of the replacement, in turn: the disk then shows the
+// old file or the new one, whatever part of the folder's changes it kept; and once the
+// replacement has returned, the new one.
+TEST(AtomicFile, APowerCutLeavesTheOldFileOrTheNewAndAfterTheWriteTheNew) {
+  ScratchFolder scratch;
+  const fs::path file = scratch / "ajustes.ini";
+  // The old file alone in the folder, then its replacement with the power going at cutAt.
+  const auto replace = [&](int cutAt) {
+    for (const auto& entry : fs::directory_iterator(scratch.path())) fs::remove(entry.path());
+    scratch.Write("ajustes.ini", "viejo");
+    auto power = std::make_unique<testing::PowerCutEnv>(scratch.path(), cutAt);
+    os::ScopedEnv scoped(*power);
+    try {
+      WriteFileAtomically(file, "nuevo");
+    } catch (const testing::PowerCutEnv::Cut&) {
+    }
+    return power;
+  };
+  const int changes = replace(0)->Changes();
+  ASSERT_GE(changes, 5);  // create, write, sync, rename, and the folder's sync
+  for (int cutAt = 1; cutAt <= changes + 1; ++cutAt) {
+    SCOPED_TRACE(cutAt);
+    const auto power = replace(cutAt);
+    ASSERT_EQ(power->PowerWentOff(), cutAt <= changes);
+    for (const testing::PowerCutEnv::FolderState& state : power->StatesAfterCut()) {
+      const auto found = state.find("ajustes.ini");
+      ASSERT_NE(found, state.end());
+      if (power->PowerWentOff()) {
+        EXPECT_TRUE(found->second == "viejo" || found->second == "nuevo") << found->second;
+      } else {
+        EXPECT_EQ(found->second, "nuevo");
+      }
+    }
   }
 }
 
