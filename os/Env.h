@@ -125,8 +125,9 @@ class Env {
   // Every entry of the folder, in no order. Throws FileError (List).
   virtual std::vector<std::filesystem::path> List(const std::filesystem::path& folder) = 0;
   // Puts from in to's place in one step: a reader sees the old file or the new one. A
-  // link at to is replaced, never followed. When keepOldAs is given, the old file stays
-  // under that name too. Throws FileError (Rename); nothing changed then.
+  // link at to is replaced, never followed. When keepOldAs is given and to is a file, the
+  // old file stays under that name too (replacing what had that name). Throws FileError
+  // (Rename); the names from and to are as they were then.
   virtual void Replace(const std::filesystem::path& from, const std::filesystem::path& to,
                        const std::filesystem::path* keepOldAs = nullptr) = 0;
   // Removes a file or a link (never what it names). Throws FileError (Delete).

@@ -252,8 +252,11 @@ class PosixEnv : public Env {
     bool kept = false;
     if (keepOldAs != nullptr) {
       struct stat info {};
+      if (::lstat(from.c_str(), &info) != 0) throw Error(errno, Operation::Rename, to);
       if (::lstat(to.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        // A second name for the old file: the rename below leaves it where it is.
+        // A second name for the old file, which the rename below leaves where it is; an
+        // older file of that name goes, as Windows' ReplaceFile replaces its backup.
+        ::unlink(keepOldAs->c_str());
         if (::link(to.c_str(), keepOldAs->c_str()) != 0) {
           throw Error(errno, Operation::Rename, to);
         }
