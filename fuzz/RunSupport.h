@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +16,13 @@ namespace tto::fuzzing {
 
 // Runs run (BExportarClick or BImportarClick) once with a fresh state on the exchange
 // folder, the dialog answered with the school file. Fails when the run left any of the
-// tables held, or found no school file. Answers whether the run completed.
+// tables held, or found no school file. Answers whether the run completed; lastMessage,
+// when given, receives the last message the run showed.
 inline bool RunCompleted(RunOutcome (*run)(RunState&, Shell&),
                          const std::filesystem::path& schoolFile,
                          const std::filesystem::path& exchange,
-                         const std::vector<std::string_view>& tables) {
+                         const std::vector<std::string_view>& tables,
+                         std::string* lastMessage = nullptr) {
   // Intakes record themselves in a state folder of the process, never the fuzzing
   // person's own.
   static const Scratch state("state");
@@ -33,6 +36,7 @@ inline bool RunCompleted(RunOutcome (*run)(RunState&, Shell&),
     outcome = run(state, shell);
   }
   RequireTablesFree(exchange, tables);
+  if (lastMessage != nullptr) *lastMessage = shell.messages.empty() ? "" : shell.messages.back();
   Require(outcome != RunOutcome::NoFile, "a run found no file where there was one");
   return outcome == RunOutcome::Completed;
 }

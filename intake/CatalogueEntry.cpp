@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "intake/BuilderReads.h"
 #include "intake/CodigosTabla.h"
 #include "intake/MainList.h"
 #include "intake/RunNotes.h"
@@ -33,8 +34,9 @@ std::optional<std::string> ShortCode(RunState& state, const std::string& code,
 }
 
 void AddCatalogueEntry(RunState& state, Table& catalogue, const XmlNode& element, bool esTarea) {
-  const std::string code = element.AttributeText("Codigo");
-  const std::string name = element.AttributeText("Denominacion");
+  std::string code;
+  std::string name;
+  reads::ReadAttributes(element, reads::kCodeAndName, code, name);
   const std::optional<std::string> shortCode = ShortCode(state, code, name);
   if (!shortCode) {
     state.summary.Note(NoteKind::CatalogueCodeTaken,

@@ -1,7 +1,7 @@
 #include "intake/CheckCommand.h"
 
-#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "base/AnsiLiteral.h"
@@ -10,12 +10,14 @@
 #include "core/RunGuard.h"
 #include "core/RunState.h"
 #include "core/RunSteps.h"
+#include "core/Weekdays.h"
+#include "intake/BuilderReads.h"
 #include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
 #include "intake/NothingToConvert.h"
 #include "intake/RunNotes.h"
+#include "intake/SlotEntry.h"
 #include "intake/TeachingLoad.h"
-#include "intake/TextPiece.h"
 #include "os/EnvWrapper.h"
 #include "os/TemporaryFolder.h"
 #include "winrules/Conversions.h"
@@ -24,29 +26,26 @@ namespace tto {
 
 namespace {
 
-// The problem pass: every element the intake reads, with every attribute it reads.
+// The problem pass: every element the intake reads, with every attribute it reads, as the
+// builders describe them (intake/BuilderReads.h), in the builders' order.
 class ProblemPass {
  public:
   explicit ProblemPass(RunState& state) : state_(state), document_(*state.DocXML) {}
 
   void Run() {
-    CheckList("/Centro/Materias/Materia", {"Codigo", "Denominacion"});
-    CheckList("/Centro/TiposActividad/TipoActividad", {"Codigo", "Denominacion"});
-    const bool teachers = CheckList("/Centro/Profesores/Profesor",
-                                    {"Codigo", "Nombre", "Apellido1", "Apellido2", "CodigoDep"});
-    if (teachers) CheckList("/Centro/Departamentos/Departamento", {"Codigo", "Denominacion"});
-    CheckList("/Centro/Aulas/Aula", {"Denominacion", "Codigo"});
-    const bool groups = CheckList(
-        "/Centro/Grupos/Grupo",
-        {"Codigo", "Denominacion", "CodigoEnsenanza", "Turno", "Curso", "Letra", "CodigoTutor"});
-    if (groups) CheckList("/Centro/Ensenanzas/Ensenanza", {"Codigo", "Denominacion"});
+    CheckList(reads::kMaterias);
+    CheckList(reads::kTiposActividad);
+    if (CheckList(reads::kProfesores)) CheckList(reads::kDepartamentos);
+    CheckList(reads::kAulas);
+    const bool groups = CheckList(reads::kGrupos);
+    if (groups) CheckList(reads::kEnsenanzas);
     CheckSessions();
     if (groups) CheckLoads();
   }
 
  private:
   // Notes the element's missing attributes; answers whether all are there.
-  bool HasAll(const XmlNode& element, std::initializer_list<std::string_view> attributes) {
+  bool HasAll(const XmlNode& element, std::span<const std::string_view> attributes) {
     bool all = true;
     for (const std::string_view attribute : attributes) {
       if (element.HasAttribute(attribute)) continue;
@@ -63,32 +62,36 @@ class ProblemPass {
   }
 
   // Answers whether the intake takes the list at all.
-  bool CheckList(std::string_view path, std::initializer_list<std::string_view> attributes) {
-    const XmlNodeList list = document_.SelectNodes(path);
+  template <std::size_t N>
+  bool CheckList(const reads::ListRead<N>& read) {
+    const XmlNodeList list = document_.SelectNodes(read.path);
     if (!TakesMainList(list)) return false;
-    for (std::size_t i = 0; i < list.Count(); ++i) HasAll(list.Item(i), attributes);
+    for (std::size_t i = 0; i < list.Count(); ++i) HasAll(list.Item(i), read.attributes);
     return true;
   }
 
   void CheckSessions() {
-    const XmlNodeList sessions = document_.SelectNodes("/Centro/Sesiones/Sesion");
+    const XmlNodeList sessions = document_.SelectNodes(reads::kSesiones.path);
     if (!TakesMainList(sessions)) return;
     for (std::size_t i = 0; i < sessions.Count(); ++i) {
       const XmlNode session = sessions.Item(i);
-      if (!HasAll(session, {"Dia"})) continue;
-      const std::string dia = session.AttributeText("Dia");
+      if (!HasAll(session, reads::kSesiones.attributes)) continue;
+      std::string dia;
+      reads::ReadAttributes(session, reads::kSesiones.attributes, dia);
       if (dia.empty()) continue;
-      if (std::string_view("LMXJVSD").find(dia.front()) == std::string_view::npos) {
+      if (WeekdayByLetter(dia.front()) == nullptr) {
         state_.summary.Note(NoteKind::UnknownDay, [&] { return ElementExample(session, dia, {}); });
       }
-      if (!HasAll(session, {"HoraInicio", "HoraFin"})) continue;
-      // The slot entry as the intake cuts it: day digit, start, end at fixed positions.
-      const std::string start = session.AttributeText("HoraInicio");
-      const std::string end = session.AttributeText("HoraFin");
-      const std::string entry = "1" + start + end + " " + start + "-" + end;
-      for (const auto& [index, count] : {std::pair{2, 2}, {5, 2}, {7, 2}, {10, 2}}) {
+      if (!HasAll(session, reads::kSesionTimes)) continue;
+      // The slot entry as the intake cuts it. Only its times are cut here, so any day's
+      // digit will do.
+      std::string start;
+      std::string end;
+      reads::ReadAttributes(session, reads::kSesionTimes, start, end);
+      const std::string entry = slot_entry::Make('1', start, end);
+      for (const slot_entry::Piece piece : slot_entry::kTimeNumbers) {
         try {
-          (void)StrToInt(TextPiece(entry, index, count));
+          (void)StrToInt(slot_entry::Cut(entry, piece));
         } catch (const RunError& error) {
           state_.summary.Note(NoteKind::BadTime, [&] {
             return ElementExample(session, start + "-" + end, {}, error.what());
@@ -100,19 +103,19 @@ class ProblemPass {
   }
 
   void CheckLoads() {
-    const XmlNodeList subjects =
-        document_.SelectNodes("/Centro/Grupos/Grupo/MateriasGrupo/MateriaGrupo");
+    const XmlNodeList subjects = document_.SelectNodes(reads::kMateriasGrupo.path);
     const SessionLengths lengths{state_.Duracion1, state_.Duracion2, state_.Duracion3};
     for (std::size_t i = 0; i < subjects.Count(); ++i) {
       const XmlNode subject = subjects.Item(i);
-      if (!HasAll(subject, {"Codigo", "Horas"})) continue;
-      const std::string hours = subject.AttributeText("Horas");
+      if (!HasAll(subject, reads::kMateriasGrupo.attributes)) continue;
+      std::string code;
+      std::string hours;
+      reads::ReadAttributes(subject, reads::kMateriasGrupo.attributes, code, hours);
       try {
         (void)TeachingLoad(hours, lengths);
       } catch (const RunError& error) {
-        state_.summary.Note(NoteKind::BadNumber, [&] {
-          return ElementExample(subject, subject.AttributeText("Codigo"), {}, error.what());
-        });
+        state_.summary.Note(NoteKind::BadNumber,
+                            [&] { return ElementExample(subject, code, {}, error.what()); });
       }
     }
   }

@@ -1,3 +1,4 @@
+#include "intake/BuilderReads.h"
 #include "intake/CatalogueEntry.h"
 #include "intake/IntakeBuilders.h"
 
@@ -7,7 +8,7 @@ namespace tto {
 // registries are kept as that builder left them: a subject's code or name counts as taken.
 void CrearTablaActividades(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
-  const XmlNodeList tipos = state.DocXML->SelectNodes("/Centro/TiposActividad/TipoActividad");
+  const XmlNodeList tipos = state.DocXML->SelectNodes(reads::kTiposActividad.path);
   Table& catalogue = state.wwTableNomAsg;
   // A copy: activity types that fail leave the catalogue as the subjects built it.
   OpenTable open(catalogue, folder, OpenTable::Copy{});

@@ -4,6 +4,7 @@
 
 #include "base/AnsiText.h"
 #include "core/WorkingTables.h"
+#include "intake/BuilderReads.h"
 #include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
 #include "intake/RunNotes.h"
@@ -56,11 +57,11 @@ SubjectsByGroupCode FirstGroupPass(RunState& state, const XmlNodeList& subjects,
   for (std::size_t i = 0; i < subjects.Count(); ++i) {
     const XmlNode element = subjects.Item(i);
     Subject subject;
-    subject.code = element.AttributeText("Codigo");
-    const std::string hours = element.AttributeText("Horas");
+    std::string hours;
+    reads::ReadAttributes(element, reads::kMateriasGrupo.attributes, subject.code, hours);
     LoadFate fate;
-    subject.load =
-        ConvertingAttribute(element, "Horas", [&] { return TeachingLoad(hours, lengths, &fate); });
+    subject.load = ConvertingAttribute(element, reads::kHoras,
+                                       [&] { return TeachingLoad(hours, lengths, &fate); });
     if (fate.negative) {
       state.summary.Note(NoteKind::NegativeHours, [&] {
         return ElementExample(element, subject.code, {}, "horas " + hours);
@@ -90,9 +91,8 @@ void CrearTablaAsignaciones(RunState& state) {
   OpenTable grupos(state.wwTableGrupos, folder);
   OpenTable nomAsg(state.wwTableNomAsg, folder);
 
-  const XmlNodeList groups = state.DocXML->SelectNodes("/Centro/Grupos/Grupo");
-  const XmlNodeList subjects =
-      state.DocXML->SelectNodes("/Centro/Grupos/Grupo/MateriasGrupo/MateriaGrupo");
+  const XmlNodeList groups = state.DocXML->SelectNodes(reads::kGrupos.path);
+  const XmlNodeList subjects = state.DocXML->SelectNodes(reads::kMateriasGrupo.path);
   const SessionLengths lengths{state.Duracion1, state.Duracion2, state.Duracion3};
 
   if (TakesMainList(groups)) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/WorkingTables.h"
+#include "intake/BuilderReads.h"
 #include "intake/CodigosTabla.h"
 #include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
@@ -17,13 +18,14 @@ void CrearTablaAulas(RunState& state) {
   Table& aulat = state.wwTableAulas;
   CodigosTabla registry;
 
-  const XmlNodeList rooms = state.DocXML->SelectNodes("/Centro/Aulas/Aula");
+  const XmlNodeList rooms = state.DocXML->SelectNodes(reads::kAulas.path);
   OpenTable open(aulat, folder, working_tables::Aulat().fields);
   if (TakesMainList(rooms)) {
     for (std::size_t i = 0; i < rooms.Count(); ++i) {
       const XmlNode room = rooms.Item(i);
-      const std::string name = room.AttributeText("Denominacion");
-      const std::string code = room.AttributeText("Codigo");
+      std::string name;
+      std::string code;
+      reads::ReadAttributes(room, reads::kAulas.attributes, name, code);
 
       // A room without a code is known by the start of its name.
       const std::string given = code.empty() ? name.substr(0, 4) : code;

@@ -2,6 +2,7 @@
 
 #include "core/FirstMatchIndex.h"
 #include "core/WorkingTables.h"
+#include "intake/BuilderReads.h"
 #include "intake/CodigosTabla.h"
 #include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
@@ -26,10 +27,10 @@ void CrearTablaGrupos(RunState& state) {
   OpenTable grupost(grupostTable, folder, schema.fields);
   OpenTable proft(state.wwTableProfesor, folder);
 
-  const XmlNodeList groups = state.DocXML->SelectNodes("/Centro/Grupos/Grupo");
+  const XmlNodeList groups = state.DocXML->SelectNodes(reads::kGrupos.path);
 
   if (TakesMainList(groups)) {
-    NamesByCode teachings(*state.DocXML, "/Centro/Ensenanzas/Ensenanza");
+    NamesByCode teachings(*state.DocXML, reads::kEnsenanzas);
     // A tutor must be a teacher of PROFT: its code as ABREV, as Locate finds it.
     FirstMatchIndex teachers(*proft, "ABREV", {});
     for (std::size_t i = 0; i < groups.Count(); ++i) {

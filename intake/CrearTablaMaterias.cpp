@@ -1,4 +1,5 @@
 #include "core/WorkingTables.h"
+#include "intake/BuilderReads.h"
 #include "intake/CatalogueEntry.h"
 #include "intake/IntakeBuilders.h"
 
@@ -12,7 +13,7 @@ void CrearTablaMaterias(RunState& state) {
   state.CodigosUsados.clear();
   state.NombresUsados.clear();
 
-  const XmlNodeList materias = state.DocXML->SelectNodes("/Centro/Materias/Materia");
+  const XmlNodeList materias = state.DocXML->SelectNodes(reads::kMaterias.path);
   OpenTable open(catalogue, folder, working_tables::Asignomt().fields);
   AddCatalogueEntries(state, catalogue, materias, false);
   open.Close();

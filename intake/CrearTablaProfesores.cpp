@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/WorkingTables.h"
+#include "intake/BuilderReads.h"
 #include "intake/CodigosTabla.h"
 #include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
@@ -18,18 +19,20 @@ void CrearTablaProfesores(RunState& state) {
   CodigosTabla registry;
   // A teacher's DEPART is the name of its department, or the code itself where no
   // department has it.
-  NamesByCode departments(*state.DocXML, "/Centro/Departamentos/Departamento");
+  NamesByCode departments(*state.DocXML, reads::kDepartamentos);
 
-  const XmlNodeList teachers = state.DocXML->SelectNodes("/Centro/Profesores/Profesor");
+  const XmlNodeList teachers = state.DocXML->SelectNodes(reads::kProfesores.path);
   OpenTable open(proft, folder, working_tables::Proft().fields);
   if (TakesMainList(teachers)) {
     for (std::size_t i = 0; i < teachers.Count(); ++i) {
       const XmlNode teacher = teachers.Item(i);
-      const std::string code = teacher.AttributeText("Codigo");
-      const std::string nombre = teacher.AttributeText("Nombre");
-      const std::string apellido1 = teacher.AttributeText("Apellido1");
-      const std::string apellido2 = teacher.AttributeText("Apellido2");
-      const std::string departmentCode = teacher.AttributeText("CodigoDep");
+      std::string code;
+      std::string nombre;
+      std::string apellido1;
+      std::string apellido2;
+      std::string departmentCode;
+      reads::ReadAttributes(teacher, reads::kProfesores.attributes, code, nombre, apellido1,
+                            apellido2, departmentCode);
 
       const std::string fullName = nombre + ", " + apellido1 + " " + apellido2;
       const std::optional<std::string> departmentName =

@@ -6,10 +6,12 @@
 
 #include "base/AnsiLiteral.h"
 #include "base/RunError.h"
+#include "core/Weekdays.h"
 #include "core/WorkingTables.h"
+#include "intake/BuilderReads.h"
 #include "intake/IntakeBuilders.h"
 #include "intake/MainList.h"
-#include "intake/TextPiece.h"
+#include "intake/SlotEntry.h"
 #include "winrules/Conversions.h"
 
 // DIASHORAST: the week's time slots, numbered from 1 within each day; COUNTSES: how many
@@ -18,30 +20,9 @@
 namespace tto {
 namespace {
 
-struct Day {
-  char letter;
-  char digit;
-  const char* name;  // program text
-};
-
-constexpr Day kDays[] = {
-    {'L', '1', "Lunes"},   {'M', '2', "Martes"},  {'X', '3', "Miércoles"_ansi},
-    {'J', '4', "Jueves"},  {'V', '5', "Viernes"}, {'S', '6', "Sábado"_ansi},
-    {'D', '7', "Domingo"},
-};
-
-const Day* DayByLetter(char letter) {
-  for (const Day& day : kDays) {
-    if (day.letter == letter) return &day;
-  }
-  return nullptr;
-}
-
 const char* DayName(int number) {
-  for (const Day& day : kDays) {
-    if (day.digit - '0' == number) return day.name;
-  }
-  return "";
+  const Weekday* day = WeekdayByNumber(number);
+  return day == nullptr ? "" : day->name;
 }
 
 [[noreturn]] void UnknownDay(std::size_t position, const XmlNode& session, const std::string& dia) {
@@ -49,29 +30,37 @@ const char* DayName(int number) {
   if (const long line = session.Line(); line > 0) {
     where += " (línea "_ansi + std::to_string(line) + ")";
   }
+  std::string letters;
+  for (const Weekday& day : kWeek) {
+    if (!letters.empty()) letters += ", ";
+    letters += day.letter;
+  }
   throw RunError("El día '"_ansi + dia + "' de " + where +
-                 " no empieza por ninguna de las letras L, M, X, J, V, S, D");
+                 " no empieza por ninguna de las letras " + letters);
 }
 
-// Fills the slot list: one entry per session with a day, "1" "08:00" "08:55" " "
-// "08:00-08:55", in ascending text order, equal entries kept. With HH:MM times that order
-// is day, then start, then end. Answers each entry's line in the school file.
+// Fills the slot list: one entry per session with a day (slot_entry::Make), in ascending
+// text order, equal entries kept. With HH:MM times that order is day, then start, then
+// end. Answers each entry's line in the school file.
 std::vector<long> CollectSlots(const XmlDocument& document, std::vector<std::string>& slots) {
   slots.clear();
   std::vector<long> lines;
-  const XmlNodeList sessions = document.SelectNodes("/Centro/Sesiones/Sesion");
+  const XmlNodeList sessions = document.SelectNodes(reads::kSesiones.path);
   if (!TakesMainList(sessions)) return lines;
   std::vector<std::pair<std::string, long>> entries;
   entries.reserve(sessions.Count());
   for (std::size_t i = 0; i < sessions.Count(); ++i) {
     const XmlNode session = sessions.Item(i);
-    const std::string dia = session.AttributeText("Dia");
+    std::string dia;
+    reads::ReadAttributes(session, reads::kSesiones.attributes, dia);
     if (dia.empty()) continue;
-    const Day* day = DayByLetter(dia.front());
+    const Weekday* day = WeekdayByLetter(dia.front());
     if (day == nullptr) UnknownDay(i + 1, session, dia);
-    const std::string start = session.AttributeText("HoraInicio");
-    const std::string end = session.AttributeText("HoraFin");
-    entries.emplace_back(day->digit + start + end + " " + start + "-" + end, session.Line());
+    std::string start;
+    std::string end;
+    reads::ReadAttributes(session, reads::kSesionTimes, start, end);
+    entries.emplace_back(slot_entry::Make(static_cast<char>('0' + day->number), start, end),
+                         session.Line());
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -86,17 +75,17 @@ std::vector<long> CollectSlots(const XmlDocument& document, std::vector<std::str
 
 // The slot entry no longer knows its Sesion element; the error names the times it holds
 // and the element's line.
-int PieceAsInteger(std::string_view entry, long line, std::size_t index, std::size_t count) {
+int PieceAsInteger(std::string_view entry, long line, slot_entry::Piece piece) {
   try {
-    return StrToInt(TextPiece(entry, index, count));
+    return StrToInt(slot_entry::Cut(entry, piece));
   } catch (const RunError& error) {
     const std::size_t blank = entry.find(' ');
     const std::string_view times =
         blank == std::string_view::npos ? entry : entry.substr(blank + 1);
     throw RunError(std::string(error.what()) + "\r\nEn las horas '" + std::string(times) +
                    "' (atributos HoraInicio y HoraFin de la Sesion del día "_ansi +
-                   std::string(TextPiece(entry, 1, 1)) + ", línea "_ansi + std::to_string(line) +
-                   ") del archivo del centro.");
+                   std::string(slot_entry::Cut(entry, slot_entry::kDay)) + ", línea "_ansi +
+                   std::to_string(line) + ") del archivo del centro.");
   }
 }
 
@@ -112,7 +101,7 @@ std::vector<std::string> WriteSlotRows(RunState& state, const std::vector<std::s
   int slotNumber = 0;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const std::string& entry = slots[i];
-    const int day = PieceAsInteger(entry, lines[i], 1, 1);
+    const int day = PieceAsInteger(entry, lines[i], slot_entry::kDay);
     if (day != previousDay) {
       slotNumber = 0;
       previousDay = day;
@@ -120,10 +109,10 @@ std::vector<std::string> WriteSlotRows(RunState& state, const std::vector<std::s
     ++slotNumber;
     // One piece per statement: the pieces convert in their order in the entry, so the
     // error shown is always that of the first bad one.
-    const int startHour = PieceAsInteger(entry, lines[i], 2, 2);
-    const int startMinute = PieceAsInteger(entry, lines[i], 5, 2);
-    const int endHour = PieceAsInteger(entry, lines[i], 7, 2);
-    const int endMinute = PieceAsInteger(entry, lines[i], 10, 2);
+    const int startHour = PieceAsInteger(entry, lines[i], slot_entry::kStartHour);
+    const int startMinute = PieceAsInteger(entry, lines[i], slot_entry::kStartMinute);
+    const int endHour = PieceAsInteger(entry, lines[i], slot_entry::kEndHour);
+    const int endMinute = PieceAsInteger(entry, lines[i], slot_entry::kEndMinute);
     const int start = startHour * 60 + startMinute;
     const int end = endHour * 60 + endMinute;
     const std::string minutes = std::to_string(end - start);
@@ -133,7 +122,7 @@ std::vector<std::string> WriteSlotRows(RunState& state, const std::vector<std::s
                            lines[i],
                            0,
                            std::string(DayName(day)),
-                           std::string(TextPiece(entry, 13, 11)),
+                           std::string(slot_entry::Cut(entry, slot_entry::kTimes)),
                            minutes + " minutos"};
       });
     }
@@ -143,9 +132,9 @@ std::vector<std::string> WriteSlotRows(RunState& state, const std::vector<std::s
     table.SetText("DIA", std::to_string(day));
     table.SetText("TEXTODIA", DayName(day));
     table.SetText("HORA", std::to_string(slotNumber));
-    table.SetText("TEXTOHOR", TextPiece(entry, 13, 11));
-    table.SetText("HORADESDE", TextPiece(entry, 2, 5));
-    table.SetText("HORAHASTA", TextPiece(entry, 7, 5));
+    table.SetText("TEXTOHOR", slot_entry::Cut(entry, slot_entry::kTimes));
+    table.SetText("HORADESDE", slot_entry::Cut(entry, slot_entry::kStart));
+    table.SetText("HORAHASTA", slot_entry::Cut(entry, slot_entry::kEnd));
     table.SetText("MINUTOS", minutes);
     table.SetText("PLANTILLA", "");
     table.Post();

@@ -1,16 +1,13 @@
 #include "intake/SchoolGroup.h"
 
+#include "intake/BuilderReads.h"
+
 namespace tto {
 
 SchoolGroup ReadSchoolGroup(const XmlNode& element) {
   SchoolGroup group;
-  group.code = element.AttributeText("Codigo");
-  group.description = element.AttributeText("Denominacion");
-  group.teaching = element.AttributeText("CodigoEnsenanza");
-  group.shift = element.AttributeText("Turno");
-  group.year = element.AttributeText("Curso");
-  group.letter = element.AttributeText("Letra");
-  group.tutor = element.AttributeText("CodigoTutor");
+  reads::ReadAttributes(element, reads::kGrupos.attributes, group.code, group.description,
+                        group.teaching, group.shift, group.year, group.letter, group.tutor);
   return group;
 }
 

@@ -1,8 +1,8 @@
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/Weekdays.h"
 #include "return/ReturnRun.h"
 #include "return/SolutionLookups.h"
 
@@ -10,12 +10,10 @@ namespace tto {
 
 namespace {
 
-// Velmora numbers the days from Monday = 1; the result file names them by their Spanish
-// initials. Any other number has no letter.
+// The result file names Velmora's day by its initial; a number that is no day has none.
 std::string_view DayLetter(int dia) {
-  static constexpr std::array<std::string_view, 7> kLetters = {"L", "M", "X", "J", "V", "S", "D"};
-  if (dia < 1 || dia > 7) return {};
-  return kLetters[static_cast<std::size_t>(dia - 1)];
+  const Weekday* day = WeekdayByNumber(dia);
+  return day == nullptr ? std::string_view() : std::string_view(&day->letter, 1);
 }
 
 // What one solution row becomes. Built afresh for every row, so nothing of a row that was

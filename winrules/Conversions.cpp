@@ -1,11 +1,13 @@
 #include "winrules/Conversions.h"
 
-#include <locale.h>
-#include <cerrno>
-#include <clocale>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <system_error>
 
 #include "base/AnsiLiteral.h"
 #include "base/RunError.h"
@@ -39,14 +41,47 @@ int HexValue(char c) {
   throw RunError("'" + std::string(text) + "' no es un valor punto flotante válido"_ansi);
 }
 
-// strtod in the "C" locale whatever the process locale is (Qt sets the user's locale at
-// start-up, which would make strtod expect the user's decimal separator).
-double ParseCDouble(const std::string& text, bool& overflow) {
-  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
-  errno = 0;
-  const double value = strtod_l(text.c_str(), nullptr, cLocale);
-  overflow = errno == ERANGE && std::isinf(value);
-  return value;
+// Whether a number that std::from_chars finds out of a double's range lies beyond the
+// largest double rather than below the smallest: its first significant digit stands at a
+// power of ten of 0 or more. plain is a number as StrToFloat rewrites it, holding a digit
+// other than 0 (zero is never out of range).
+bool BeyondLargest(std::string_view plain) {
+  const std::size_t first = plain.find_first_not_of("-0");
+  std::size_t integerEnd = first;
+  while (integerEnd < plain.size() && IsDigit(plain[integerEnd])) ++integerEnd;
+  // The power of the first significant digit before the exponent: "120" 2, "0.012" -2.
+  std::int64_t power = 0;
+  if (integerEnd > first) {
+    power = static_cast<std::int64_t>(integerEnd - first) - 1;
+  } else {
+    power = -static_cast<std::int64_t>(plain.find_first_not_of('0', first + 1) - first);
+  }
+  // Any exponent beyond what a text can make up for with its length decides alone.
+  constexpr std::int64_t kExponentLimit = 1'000'000'000'000;
+  std::int64_t exponent = 0;
+  if (std::size_t i = plain.find('e'); i != std::string_view::npos) {
+    const bool negative = plain[++i] == '-';
+    if (plain[i] == '-' || plain[i] == '+') ++i;
+    for (; i < plain.size(); ++i) {
+      exponent = std::min(exponent * 10 + (plain[i] - '0'), kExponentLimit);
+    }
+    if (negative) exponent = -exponent;
+  }
+  return power + exponent >= 0;
+}
+
+// Reads a number as StrToFloat rewrites it: an optional '-', digits with at most one '.',
+// an optional exponent ('e', an optional sign, digits). std::from_chars reads it the same
+// whatever the process locale is (the window sets the user's at start-up), correctly
+// rounded. Answers nothing for a number beyond a double's range; one too small reads as
+// zero, with its sign.
+std::optional<double> ReadPlainNumber(std::string_view plain) {
+  double value = 0;
+  const std::from_chars_result read =
+      std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (read.ec == std::errc() && read.ptr == plain.data() + plain.size()) return value;
+  if (read.ec != std::errc::result_out_of_range || BeyondLargest(plain)) return std::nullopt;
+  return plain.front() == '-' ? -0.0 : 0.0;
 }
 
 }  // namespace
@@ -110,8 +145,11 @@ double StrToFloat(std::string_view text, char decimalSeparator) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && text[i] == ' ') ++i;
-  std::string plain;  // the number rewritten for strtod in the "C" locale
-  if (i < n && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+  std::string plain;  // the number rewritten for ReadPlainNumber
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') plain += '-';
+    ++i;
+  }
   std::size_t digits = 0;
   for (; i < n && IsDigit(text[i]); ++i, ++digits) plain += text[i];
   if (i < n && text[i] == decimalSeparator) {
@@ -129,10 +167,9 @@ double StrToFloat(std::string_view text, char decimalSeparator) {
   }
   while (i < n && text[i] == ' ') ++i;
   if (i != n) ThrowNotFloat(text);
-  bool overflow = false;
-  const double value = ParseCDouble(plain, overflow);
-  if (overflow) ThrowNotFloat(text);
-  return value;
+  const std::optional<double> value = ReadPlainNumber(plain);
+  if (!value) ThrowNotFloat(text);
+  return *value;
 }
 
 double StrToFloat(std::string_view text) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -128,6 +130,12 @@ TEST(StrToFloat, AcceptsWhatDelphiAcceptsWithTheGivenSeparator) {
       {",5E1", 5},
       {"1E-400", 0},  // below a double's range: zero
       {"1,7976931348623157E308", std::numeric_limits<double>::max()},
+      {"-,5", -0.5},
+      {"5,E2", 500},                      // exponent straight after the separator
+      {"+1E+2", 100},                     // signs before the number and the exponent
+      {"1E5  ", 1e5},                     // trailing blanks after the exponent
+      {"00,00", 0},                       //
+      {"1E0000000000000000000002", 100},  // leading zeros in the exponent
   };
   for (const FloatCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -162,6 +170,19 @@ TEST(StrToFloat, RejectsEverythingElseWithTheSystemText) {
       "\t3",      // only blanks count as blanks
       "1E400",    // beyond a double's range
       "-1E400",   //
+      "inf",      // special values in any case
+      "nan",      //
+      "-INF",     //
+      "Infinity",
+      "0x1p3",  // hexadecimal with a binary exponent
+      "1p3",    //
+      "1E+-5",  // two signs in the exponent
+      "+-1",    // two signs
+      "--1",    //
+      "1E5 5",  // inner blank after the exponent
+      "1_000",  // digit separators
+      "3\n",    // only blanks count as blanks, at the end too
+      "3\r",    //
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -170,6 +191,82 @@ TEST(StrToFloat, RejectsEverythingElseWithTheSystemText) {
   }
   EXPECT_EQ(ErrorOf([] { StrToFloat("3,5", '.'); }),
             "'3,5' no es un valor punto flotante v\xE1lido");
+}
+
+// 2^1024 - 2^970 written out: halfway between the largest double and 2^1024, so it reads
+// as infinity (ties go to the even neighbour).
+constexpr const char* kHalfwayAboveLargest =
+    "17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901"
+    "79775872070963302864166928879109465555478519404026306574886715058206819089020007083836762"
+    "73854845817711531764475730270069855571366959622842914819860834936475292719074168444365510"
+    "704342711559699508093042880177904174497792";
+
+// The double each text reads as, bit for bit: the sign of zero, the values next to both
+// ends of a double's range, and the rounding of texts that hold more digits than a double.
+TEST(StrToFloat, ReadsTheNearestDoubleBitForBit) {
+  const double largest = std::numeric_limits<double>::max();
+  const double smallest = std::numeric_limits<double>::denorm_min();
+  const std::string zeros(400, '0');
+  std::string belowHalfway = kHalfwayAboveLargest;
+  belowHalfway.back() = '1';
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"0,1", 0.1},
+      {"-0", -0.0},
+      {"-0,0E5", -0.0},
+      {"1E-400", 0.0},                        // too small: zero,
+      {"-1E-400", -0.0},                      // with its sign
+      {"2,4703282292062327E-324", 0.0},       // below half the smallest subnormal
+      {"2,4703282292062328E-324", smallest},  // above it
+      {"4,9406564584124654E-324", smallest},  //
+      {"1E-310", 1e-310},                     // subnormal
+      {"2,2250738585072011E-308", 2.2250738585072011e-308},
+      {"1,7976931348623158E308", largest},       // rounds down to the largest
+      {belowHalfway, largest},                   //
+      {"9007199254740993", 9007199254740992.0},  // halfway: the even neighbour
+      {"1,00000000000000011102230246251565404236316680908203125", 1.0},
+      {"1,00000000000000011102230246251565404236316680908203126", 1.0000000000000002},
+      {"0E99999999999999999999", 0.0},  // zero whatever its exponent
+      {"-0E99999999999999999999", -0.0},
+      {"1E-99999999999999999999", 0.0},
+      {"-1E-99999999999999999999", -0.0},
+      {"0," + zeros + "1", 0.0},  // 1E-401
+      {"0," + zeros + "1E402", 10.0},
+      {"1" + zeros + "E-400", 1.0},
+      {"1" + zeros + "E-800", 0.0},
+      {"  -" + zeros + "0,0 ", -0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    const double read = StrToFloat(c.text, ',');
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(c.value))
+        << read << " instead of " << c.value;
+  }
+}
+
+TEST(StrToFloat, RejectsWhatIsBeyondADoublesRange) {
+  const std::string zeros(400, '0');
+  const std::string cases[] = {
+      "1,7976931348623159E308",  // rounds up beyond the largest
+      kHalfwayAboveLargest,      // halfway rounds to the even neighbour: infinity
+      "-" + std::string(kHalfwayAboveLargest),
+      "1E309",
+      "0,0001E313",
+      "1000E306",
+      "1E99999999999999999999",
+      "-1E99999999999999999999",
+      "1" + zeros,             // 1E400
+      "1" + zeros + ",5",      //
+      "0," + zeros + "1E800",  // 1E399
+      "1" + zeros + "E-1",     // 1E399
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 60));
+    EXPECT_EQ(ErrorOf([&] { StrToFloat(text, ','); }),
+              "'" + text + "' no es un valor punto flotante v\xE1lido");
+  }
 }
 
 TEST(StrToFloat, UsesTheRegionalSeparatorInForce) {
