@@ -12,7 +12,9 @@ Each source folder is one layer and may include only itself and the layers below
     os                the one place that calls the operating system
     base              program text and the error type of a run
 
-Qt may appear only in app/, libxml2 only in xml/. The runs and everything below them never
+Qt may appear only in app/, libxml2 only in xml/, and the system's own headers (POSIX,
+Linux, Windows) only in os/, so that every other layer builds on any system; the Windows
+bridge, a Windows program of its own, may use Windows. The runs and everything below them never
 see wine/: only the front ends decide where the exchange folder is. The Windows bridge is a
 program of its own and may include only the protocol it shares with the front ends
 (wine/BridgeProtocol.h), which itself includes nothing. Tests, benchmarks and fuzz targets
@@ -50,10 +52,14 @@ SHARED_HEADERS = {
 }
 # Headers that include nothing at all, so that a program built apart can take them.
 STANDALONE_HEADERS = {"wine/BridgeProtocol.h"}
-# Outside libraries that only one layer may see.
+# Outside libraries that only some layers may see.
 PRIVATE_LIBRARIES = [
-    (re.compile(r"^Q[A-Za-z]*$|^Qt[A-Za-z]*/"), "app", "Qt"),
-    (re.compile(r"^libxml/"), "xml", "libxml2"),
+    (re.compile(r"^Q[A-Za-z]*$|^Qt[A-Za-z]*/"), {"app"}, "Qt"),
+    (re.compile(r"^libxml/"), {"xml"}, "libxml2"),
+    (re.compile(r"^(unistd|fcntl|dirent|langinfo|locale|signal|poll|pwd|grp|spawn|sys/.*)\.h$"),
+     {"os"}, "POSIX"),
+    (re.compile(r"^(windows|winbase|winnt|windef|winuser|shlobj|shellapi|io|direct)\.h$", re.IGNORECASE),
+     {"os", "bridge"}, "Windows"),
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
@@ -81,9 +87,10 @@ def breaches(root: pathlib.Path):
                     if ("/" in name and target in BELOW and target != layer and target not in allowed
                             and not shared):
                         yield f'{where}: {layer}/ includes "{name}" from {target}/, a layer above or beside it'
-                for pattern, owner, library in PRIVATE_LIBRARIES:
-                    if pattern.search(name) and layer != owner:
-                        yield f"{where}: {layer}/ includes <{name}>: only {owner}/ may use {library}"
+                for pattern, owners, library in PRIVATE_LIBRARIES:
+                    if pattern.search(name) and layer not in owners:
+                        who = " and ".join(f"{owner}/" for owner in sorted(owners))
+                        yield f"{where}: {layer}/ includes <{name}>: only {who} may use {library}"
 
 
 def check(root: pathlib.Path) -> int:
@@ -109,6 +116,10 @@ def self_test() -> int:
         "return/PlantedWine.cpp": '#include "wine/ExchangeMemory.h"\n',
         "bridge/Planted.cpp": '#include "wine/WinePrefix.h"\n',
         "wine/BridgeProtocol.h": "#include <string>\n",
+        "dbase/PlantedPosix.cpp": "#include <sys/stat.h>\n",
+        "winrules/PlantedPosix.cpp": "#include <langinfo.h>\n",
+        "core/PlantedWindows.cpp": "#include <windows.h>\n",
+        "app/PlantedPosix.cpp": "#include <unistd.h>\n",
     }
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:
@@ -117,6 +128,8 @@ def self_test() -> int:
         (root / "app" / "Fine.cpp").write_text('#include <QWidget>\n#include "core/RunState.h"\n')
         (root / "xml").mkdir()
         (root / "xml" / "Fine.cpp").write_text('#include <libxml/tree.h>\n#include "os/AtomicFile.h"\n')
+        (root / "os" / "posix").mkdir(parents=True)
+        (root / "os" / "posix" / "Fine.cpp").write_text("#include <unistd.h>\n#include <sys/stat.h>\n")
         (root / "cli").mkdir()
         (root / "cli" / "Fine.cpp").write_text('#include "wine/ExchangeLookup.h"\n')
         (root / "bridge").mkdir()
