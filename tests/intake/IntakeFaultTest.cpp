@@ -109,14 +109,16 @@ TEST(IntakeFaults, ADiskThatStaysFullLeavesEveryTableOldOrTheNextRunMakesThemAll
   const OldAndNew tables;
   ScratchFolder exchange;
   CopyFolder(tables.before.path(), exchange.path());
-  FaultEnv counting;
+  FaultEnv counting(0, os::ErrorKind::NoSpace, FaultEnv::kAll & ~FaultEnv::kRemove);
   counting.FixClock(kRunMoment);
   ASSERT_EQ(RunIntake(exchange.path(), tables.newSchool, counting), "Proceso finalizado");
   int halfChanged = 0;
   for (int failAt = 1; failAt <= counting.Counted(); ++failAt) {
     SCOPED_TRACE(::testing::Message() << "full from call " << failAt);
     CopyFolder(tables.before.path(), exchange.path());
-    FaultEnv full(failAt, os::ErrorKind::NoSpace, FaultEnv::kAll, FaultEnv::Lasting::Persistent);
+    // A full disk takes no new file and no write; removing still works.
+    FaultEnv full(failAt, os::ErrorKind::NoSpace, FaultEnv::kAll & ~FaultEnv::kRemove,
+                  FaultEnv::Lasting::Persistent);
     full.FixClock(kRunMoment);
     const std::string message = RunIntake(exchange.path(), tables.newSchool, full);
     ASSERT_TRUE(full.Failed());
@@ -178,7 +180,7 @@ TEST(IntakePowerCut, AtEveryStepTheNextRunFindsEveryTableOldOrEveryTableNew) {
   }
 }
 
-TEST(IntakeFaults, EveryWriteSyncAndRenameFailingInTurnLeavesEachTableOldOrNew) {
+TEST(IntakeFaults, EveryWriteSyncRenameRemovalAndCreationFailingInTurnLeavesEachTableOldOrNew) {
   const fs::path oldSchool = fs::path(TTO_SOURCE_DIR) / "examples" / "centro.xml";
   const fs::path newSchool = fs::path(TTO_FIXTURES_DIR) / "school" / "realistic.xml";
   ScratchFolder before;
@@ -215,6 +217,8 @@ TEST(IntakeFaults, EveryWriteSyncAndRenameFailingInTurnLeavesEachTableOldOrNew) 
       faulty.FixClock(kRunMoment);
       const std::string message = RunIntake(exchange.path(), newSchool, faulty);
       ASSERT_TRUE(faulty.Failed());
+      // A file that could not be removed stays until the next run takes it away.
+      if (faulty.FailedCall() == FaultEnv::kRemove) RemoveLeftoverTemporaries(exchange.path());
       const Snapshot after = FolderSnapshot(exchange.path());
       int rebuilt = 0;
       for (const char* table : kTables) {

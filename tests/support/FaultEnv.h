@@ -21,15 +21,16 @@ inline std::ostream& operator<<(std::ostream& out, ErrorKind kind) {
 
 namespace tto::testing {
 
-// The system, except that one chosen call fails: the Nth write, sync or rename (counted
-// together, from 1; a folder's sync is a sync) fails with the chosen kind, as a full disk
-// (NoSpace) or a failing device (Device) would. A persistent fault goes on failing every
+// The system, except that one chosen call fails: the Nth write, sync, rename, removal or
+// opening that may create or write a file (counted together, from 1; a folder's sync is a
+// sync) fails with the chosen kind, as a full disk (NoSpace) or a failing device (Device)
+// would. A persistent fault goes on failing every
 // such call after the first, as a disk that stays full does, so the clean-up meets it too.
 // Counting alone (no failure) tells how many such calls a run makes, so a test can fail
 // each of them in turn. The clock can be fixed too.
 class FaultEnv : public os::EnvWrapper {
  public:
-  enum Calls { kWrite = 1, kSync = 2, kRename = 4, kAll = 7 };
+  enum Calls { kWrite = 1, kSync = 2, kRename = 4, kOpen = 8, kRemove = 16, kAll = 31 };
   enum class Lasting { Once, Persistent };
 
   FaultEnv() = default;
@@ -38,10 +39,19 @@ class FaultEnv : public os::EnvWrapper {
 
   int Counted() const { return counted_; }
   bool Failed() const { return failed_; }
+  // Which kind of call failed first (one of Calls); 0 while none has.
+  int FailedCall() const { return failedCall_; }
   void FixClock(std::time_t now) { now_ = now; }
 
   std::unique_ptr<os::File> Open(const std::filesystem::path& path, os::OpenFor how) override {
+    if (how.create != os::OpenFor::Create::Existing || how.access != os::OpenFor::Access::Read) {
+      Check(kOpen, files::Operation::Open, path);
+    }
     return std::make_unique<File>(*this, EnvWrapper::Open(path, how), path);
+  }
+  void Remove(const std::filesystem::path& path) override {
+    Check(kRemove, files::Operation::Delete, path);
+    EnvWrapper::Remove(path);
   }
   void Replace(const std::filesystem::path& from, const std::filesystem::path& to,
                const std::filesystem::path* keepOldAs) override {
@@ -81,6 +91,7 @@ class FaultEnv : public os::EnvWrapper {
     const bool fails = failAt_ > 0 && (counted_ == failAt_ ||
                                        (lasting_ == Lasting::Persistent && counted_ > failAt_));
     if (!fails) return;
+    if (!failed_) failedCall_ = kind;
     failed_ = true;
     throw files::FileError(error_, operation, path);
   }
@@ -91,6 +102,7 @@ class FaultEnv : public os::EnvWrapper {
   Lasting lasting_ = Lasting::Once;
   int counted_ = 0;
   bool failed_ = false;
+  int failedCall_ = 0;
   std::optional<std::time_t> now_;
 };
 
