@@ -5,7 +5,9 @@
 // builder, the return, Velmora's stand-in, the tests and the benchmarks take the names and
 // fields from here, so a table cannot drift apart between its writer and its readers.
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbase/Table.h"
@@ -19,6 +21,23 @@ struct TableSchema {
 };
 
 namespace working_tables {
+
+// The tables' names: upper case, no extension.
+inline constexpr std::string_view kAsignomt = "ASIGNOMT";
+inline constexpr std::string_view kProft = "PROFT";
+inline constexpr std::string_view kAulat = "AULAT";
+inline constexpr std::string_view kGrupost = "GRUPOST";
+inline constexpr std::string_view kDiashorast = "DIASHORAST";
+inline constexpr std::string_view kCountses = "COUNTSES";
+inline constexpr std::string_view kAsigt = "ASIGT";
+inline constexpr std::string_view kSoluc = "SOLUC";
+// Velmora's courses, which it derives from GRUPOST: the intake removes the table with
+// every rebuild of the groups, and Velmora makes it anew.
+inline constexpr std::string_view kCursost = "CURSOST";
+
+// The seven working tables, in the order the intake writes them.
+inline constexpr std::array<std::string_view, 7> kIntakeTables = {
+    kAsignomt, kProft, kAulat, kGrupost, kDiashorast, kCountses, kAsigt};
 
 // Subjects and activity types. ABREV_GESTION is longer than a level-4 field name, so the
 // store writes level 7.

@@ -19,6 +19,7 @@
 
 #include "base/RunError.h"
 #include "core/Messages.h"
+#include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/RunSupport.h"
@@ -42,8 +43,8 @@ void RequireCheckForetold(const SchoolCheck& check, bool completed, const std::s
   }
 }
 
-const std::vector<std::string_view> kTables = {"ASIGNOMT",   "PROFT",    "AULAT", "GRUPOST",
-                                               "DIASHORAST", "COUNTSES", "ASIGT"};
+const std::vector<std::string_view> kTables(working_tables::kIntakeTables.begin(),
+                                            working_tables::kIntakeTables.end());
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/WorkingTables.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/RunSupport.h"
 #include "return/ReturnRun.h"
@@ -26,8 +27,11 @@ namespace {
 using namespace tto;
 using namespace tto::fuzzing;
 
-const std::vector<std::string_view> kTables = {"SOLUC",   "ASIGNOMT",   "PROFT", "AULAT",
-                                               "GRUPOST", "DIASHORAST", "ASIGT"};
+namespace tables = working_tables;
+// SOLUC and the working tables the return reads.
+const std::vector<std::string_view> kTables = {
+    tables::kSoluc,   tables::kAsignomt,   tables::kProft, tables::kAulat,
+    tables::kGrupost, tables::kDiashorast, tables::kAsigt};
 
 constexpr std::string_view kSchool =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

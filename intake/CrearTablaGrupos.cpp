@@ -20,7 +20,7 @@ namespace tto {
 void CrearTablaGrupos(RunState& state) {
   const std::filesystem::path folder = state.exchange.Resolve();
   const TableSchema& schema = working_tables::Grupost();
-  DeleteTableFiles(folder, "CURSOST");
+  DeleteTableFiles(folder, working_tables::kCursost);
 
   CodigosTabla registry;
   Table grupostTable(schema.name);

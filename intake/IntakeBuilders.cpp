@@ -1,6 +1,7 @@
 #include <array>
 
 #include "base/RunError.h"
+#include "core/WorkingTables.h"
 #include "intake/IntakeBuilders.h"
 
 namespace tto {
@@ -14,12 +15,12 @@ constexpr unsigned Step(int place) {
 // Places in the order below.
 enum : int { kMaterias, kActividades, kProfesores, kAulas, kGrupos, kTramos, kAsignaciones };
 
-constexpr std::string_view kAsignomt[] = {"ASIGNOMT"};
-constexpr std::string_view kProft[] = {"PROFT"};
-constexpr std::string_view kAulat[] = {"AULAT"};
-constexpr std::string_view kGrupost[] = {"GRUPOST"};
-constexpr std::string_view kSlots[] = {"DIASHORAST", "COUNTSES"};
-constexpr std::string_view kAsigt[] = {"ASIGT"};
+constexpr std::string_view kAsignomt[] = {working_tables::kAsignomt};
+constexpr std::string_view kProft[] = {working_tables::kProft};
+constexpr std::string_view kAulat[] = {working_tables::kAulat};
+constexpr std::string_view kGrupost[] = {working_tables::kGrupost};
+constexpr std::string_view kSlots[] = {working_tables::kDiashorast, working_tables::kCountses};
+constexpr std::string_view kAsigt[] = {working_tables::kAsigt};
 
 // ASIGT's builder holds ASIGNOMT and GRUPOST open while it writes, and divides the loads by
 // the session lengths.

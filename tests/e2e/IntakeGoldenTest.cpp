@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "core/WorkingTables.h"
 #include "tests/e2e/CliRun.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -22,15 +23,13 @@ namespace tto::testing {
 namespace {
 
 // The tables an intake run writes, each with its golden dump.
-const char* const kGoldenTables[] = {
-    "ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "DIASHORAST", "COUNTSES", "ASIGT",
-};
+const auto& kGoldenTables = working_tables::kIntakeTables;
 
 const std::filesystem::path kSchoolFile =
     std::filesystem::path(TTO_FIXTURES_DIR) / "school" / "realistic.xml";
 const std::filesystem::path kGoldenFolder = std::filesystem::path(TTO_FIXTURES_DIR) / "golden";
 
-class IntakeGolden : public ::testing::TestWithParam<const char*> {
+class IntakeGolden : public ::testing::TestWithParam<std::string_view> {
  protected:
   static void SetUpTestSuite() {
     exchange_ = std::make_unique<ScratchFolder>();
@@ -54,7 +53,7 @@ TEST_P(IntakeGolden, TableMatchesGoldenDump) {
   ASSERT_EQ(intake_.status, 0) << intake_.out;
   ASSERT_NE(intake_.out.find("Proceso finalizado"), std::string::npos) << intake_.out;
 
-  const std::string table = GetParam();
+  const std::string table(GetParam());
   const CommandResult dump =
       Transtarvos("dump --exchange " + Quoted(exchange_->path().string()) + " " + table);
   ASSERT_EQ(dump.status, 0) << dump.out;
@@ -79,7 +78,7 @@ TEST_F(IntakeGolden, CursostIsGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Realistic, IntakeGolden, ::testing::ValuesIn(kGoldenTables),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
                            return std::string(info.param);
                          });
 

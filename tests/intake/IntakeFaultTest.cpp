@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "tests/intake/IntakeHarness.h"
 #include "tests/support/FaultEnv.h"
@@ -26,8 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr std::time_t kRunMoment = 1760000000;  // one fixed day for every table's stamp
 
-const char* const kTables[] = {"ASIGNOMT",   "PROFT",    "AULAT", "GRUPOST",
-                               "DIASHORAST", "COUNTSES", "ASIGT"};
+const auto& kTables = working_tables::kIntakeTables;
 
 using Snapshot = std::map<std::string, std::string>;
 
@@ -90,7 +90,8 @@ struct OldAndNew {
   int Rebuilt(const fs::path& folder) const {
     const Snapshot after = FolderSnapshot(folder);
     int rebuilt = 0;
-    for (const char* table : kTables) {
+    for (const std::string_view name : kTables) {
+      const std::string table(name);
       const Snapshot files = TableFiles(after, table);
       const bool isNew = files == TableFiles(newFiles, table);
       EXPECT_TRUE(isNew || files == TableFiles(oldFiles, table)) << table;
@@ -197,7 +198,8 @@ TEST(IntakeFaults, EveryWriteSyncRenameRemovalAndCreationFailingInTurnLeavesEach
   const Snapshot newFiles = FolderSnapshot(exchange.path());
   const int calls = measuring.Counted();
   ASSERT_GT(calls, 20);
-  for (const char* table : kTables) {
+  for (const std::string_view name : kTables) {
+    const std::string table(name);
     ASSERT_NE(TableFiles(oldFiles, table), TableFiles(newFiles, table)) << table;
     // Both states are whole tables to another engine too (each case below leaves one of
     // these exact byte sequences).
@@ -221,7 +223,8 @@ TEST(IntakeFaults, EveryWriteSyncRenameRemovalAndCreationFailingInTurnLeavesEach
       if (faulty.FailedCall() == FaultEnv::kRemove) RemoveLeftoverTemporaries(exchange.path());
       const Snapshot after = FolderSnapshot(exchange.path());
       int rebuilt = 0;
-      for (const char* table : kTables) {
+      for (const std::string_view name : kTables) {
+        const std::string table(name);
         const Snapshot files = TableFiles(after, table);
         const bool isNew = files == TableFiles(newFiles, table);
         const bool isOld = files == TableFiles(oldFiles, table);
