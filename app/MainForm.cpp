@@ -29,6 +29,7 @@
 #include "os/Env.h"
 #include "os/FileError.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "return/ReturnRun.h"
 #include "wine/ExchangeMemory.h"
 #include "winrules/Conversions.h"

@@ -12,6 +12,7 @@
 #include "os/Env.h"
 #include "os/FileIo.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "wine/BridgeProtocol.h"
 #include "wine/UserFolders.h"
 #include "wine/WinePrefix.h"

@@ -6,7 +6,7 @@
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "os/AtomicFile.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 #include "os/OutputFile.h"
 
 namespace tto::cli {

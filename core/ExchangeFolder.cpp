@@ -5,6 +5,7 @@
 #include "base/RunError.h"
 #include "os/FileError.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 
 namespace tto {
 

@@ -12,7 +12,7 @@
 #include "os/AtomicFile.h"
 #include "os/FileError.h"
 #include "os/FileIo.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 
 namespace tto {
 

@@ -6,7 +6,7 @@
 #include "core/Messages.h"
 #include "core/RunSummary.h"
 #include "os/FileError.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 
 namespace tto {
 

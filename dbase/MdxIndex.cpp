@@ -5,7 +5,7 @@
 #include "base/AnsiLiteral.h"
 #include "dbase/DbfFormat.h"
 #include "os/FileIo.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 
 namespace tto::mdx {
 

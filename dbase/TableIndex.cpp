@@ -7,6 +7,7 @@
 #include "dbase/DbfSchema.h"
 #include "os/AtomicFile.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 
 namespace tto {
 

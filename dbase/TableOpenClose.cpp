@@ -6,6 +6,7 @@
 
 #include "base/AnsiLiteral.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 
 namespace tto {
 

@@ -11,6 +11,7 @@
 #include "os/AtomicFile.h"
 #include "os/FileIo.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "os/OpenFiles.h"
 
 namespace tto {

@@ -7,6 +7,7 @@
 #include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "winrules/Conversions.h"
 
 namespace tto::standin {

@@ -11,6 +11,7 @@
 
 #include "base/RunError.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "winrules/Conversions.h"
 
 namespace tto::fuzzing {

@@ -8,7 +8,7 @@
 #include "base/RunError.h"
 #include "os/Env.h"
 #include "os/FileError.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 
 namespace tto {
 

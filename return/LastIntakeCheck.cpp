@@ -9,7 +9,7 @@
 #include "core/IntakeRecord.h"
 #include "core/StateFolder.h"
 #include "os/Env.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 #include "winrules/RegionalSettings.h"
 
 namespace tto {

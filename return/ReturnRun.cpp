@@ -14,7 +14,7 @@
 #include "dbase/Table.h"
 #include "dbase/TableSet.h"
 #include "os/Env.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 #include "return/LastIntakeCheck.h"
 #include "return/SolutionLookups.h"
 #include "winrules/RegionalSettings.h"

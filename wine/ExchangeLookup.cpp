@@ -6,7 +6,7 @@
 #include "base/AnsiText.h"
 #include "core/ExchangeFolder.h"
 #include "os/Env.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 #include "wine/ExchangeMemory.h"
 #include "winrules/RegionalSettings.h"
 

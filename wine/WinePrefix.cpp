@@ -11,7 +11,7 @@
 #include "os/Env.h"
 #include "os/FileError.h"
 #include "os/FileIo.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 
 namespace tto {
 

@@ -10,6 +10,7 @@
 #include "os/FileError.h"
 #include "os/FileIo.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "wine/LutrisGames.h"
 
 namespace tto {

@@ -9,7 +9,7 @@
 #include "os/AtomicFile.h"
 #include "os/FileError.h"
 #include "os/FileIo.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 #include "winrules/IniEncoding.h"
 
 // Velmora reads its settings file with the Windows profile functions, so we write it by

@@ -16,7 +16,7 @@
 #include "os/AtomicFile.h"
 #include "os/Env.h"
 #include "os/FileError.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 #include "os/posix/PosixError.h"
 
 namespace tto {

@@ -17,7 +17,7 @@
 #include "os/AtomicFile.h"
 #include "os/Env.h"
 #include "os/FileError.h"
-#include "os/FileNames.h"
+#include "os/Files.h"
 #include "os/posix/FolderRemovedOnSignal.h"
 #include "os/posix/PosixError.h"
 

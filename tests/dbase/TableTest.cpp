@@ -13,6 +13,7 @@
 #include "base/RunError.h"
 #include "dbase/Table.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/Unprivileged.h"

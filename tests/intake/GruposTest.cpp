@@ -11,6 +11,7 @@
 #include "dbase/Table.h"
 #include "intake/IntakeBuilders.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "tests/intake/IntakeHarness.h"
 #include "xml/XmlDocument.h"
 

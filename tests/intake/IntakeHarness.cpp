@@ -6,6 +6,7 @@
 #include "intake/IntakeRun.h"
 #include "os/AtomicFile.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "tests/support/ProgramState.h"
 #include "tests/support/TableRows.h"
 

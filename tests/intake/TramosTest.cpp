@@ -10,6 +10,7 @@
 
 #include "dbase/Table.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "tests/intake/IntakeHarness.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/TableRows.h"

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "return/ReturnRun.h"
 #include "tests/support/ProgramState.h"
 

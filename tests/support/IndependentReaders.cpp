@@ -16,6 +16,7 @@
 #include "dbase/MdxIndex.h"
 #include "dbase/Table.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "tests/support/ScratchFolder.h"
 
 #ifndef TTO_TDBF_READER
