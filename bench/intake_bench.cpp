@@ -107,7 +107,7 @@ void BM_Intake(benchmark::State& benchState) {
 
   tto::RunState state;
   state.exchange = tto::ExchangeFolder(exchange);
-  QuietShell shell(school.string());
+  QuietShell shell(school);
   tto::bench::ResetPeakMemory();
   for (auto _ : benchState) {
     tto::BExportarClick(state, shell);

@@ -75,8 +75,8 @@ int RunCheck(const tto::cli::Invocation& invocation) {
   // check touches no exchange folder, but its report could still land on a table of one.
   tto::cli::RefuseReportOverRunFiles(invocation,
                                      ExchangeFoldersOf(tto::cli::LookUpExchange(invocation)));
-  const std::string schoolFile = std::filesystem::absolute(invocation.operand).string();
-  const tto::SchoolCheck check = tto::CheckSchoolFile(schoolFile);
+  const tto::SchoolCheck check =
+      tto::CheckSchoolFile(std::filesystem::absolute(invocation.operand));
   if (check.verdict == tto::RunOutcome::NoFile) {
     std::cerr << "No existe archivo\n";
   } else if (check.verdict == tto::RunOutcome::Error) {
@@ -124,8 +124,7 @@ int Run(const tto::cli::Invocation& invocation) {
   }
   // None found is the run's own error, where the run meets it.
   state.exchange = tto::DecidedExchange(lookup, tto::cli::kHowToChooseExchange);
-  tto::cli::CliShell shell(std::filesystem::absolute(invocation.operand).string(), std::cout,
-                           std::cerr);
+  tto::cli::CliShell shell(std::filesystem::absolute(invocation.operand), std::cout, std::cerr);
   const tto::RunOutcome outcome = invocation.command == Command::Intake
                                       ? tto::BExportarClick(state, shell)
                                       : tto::BImportarClick(state, shell);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,9 +76,9 @@ class RunSummary {
   // Starts the summary of a new run ("intake", "return" or "check").
   void Begin(std::string run);
 
-  void SetExchange(std::string folder) { exchange_ = std::move(folder); }
+  void SetExchange(std::filesystem::path folder) { exchange_ = std::move(folder); }
   void TableWritten(std::string name, std::int64_t rows);
-  void ResultWritten(std::string path, std::int64_t activities);
+  void ResultWritten(std::filesystem::path file, std::int64_t activities);
   // Keeps only the run's name and the notes (a check's scratch tables are no one's).
   void ForgetTables() {
     exchange_.clear();
@@ -95,10 +96,11 @@ class RunSummary {
   }
 
   const std::string& Run() const { return run_; }
-  const std::string& Exchange() const { return exchange_; }
+  // The exchange folder; empty until the run has resolved it.
+  const std::filesystem::path& Exchange() const { return exchange_; }
   const std::vector<std::pair<std::string, std::int64_t>>& Tables() const { return tables_; }
   struct Result {
-    std::string path;
+    std::filesystem::path path;
     std::int64_t activities = 0;
   };
   const std::optional<Result>& ResultFile() const { return result_; }
@@ -108,7 +110,7 @@ class RunSummary {
 
  private:
   std::string run_;
-  std::string exchange_;
+  std::filesystem::path exchange_;
   std::vector<std::pair<std::string, std::int64_t>> tables_;
   std::optional<Result> result_;
   std::array<NoteGroup, kNoteKindCount> notes_{};

@@ -25,7 +25,7 @@ inline bool RunCompleted(RunOutcome (*run)(RunState&, Shell&),
   static const Scratch state("state");
   static const bool isolated = ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1) == 0;
   (void)isolated;
-  FuzzShell shell(schoolFile.string());
+  FuzzShell shell(schoolFile);
   RunOutcome outcome;
   {
     RunState state;

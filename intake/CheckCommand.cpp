@@ -168,7 +168,7 @@ std::string NoSpaceText() {
 
 }  // namespace
 
-SchoolCheck CheckSchoolFile(const std::string& schoolFile) {
+SchoolCheck CheckSchoolFile(const std::filesystem::path& schoolFile) {
   SchoolCheck check;
   check.summary.Begin("check");
   if (!SchoolFileExists(schoolFile)) {

@@ -1,9 +1,9 @@
 #include "intake/IntakeRun.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/AnsiText.h"
 #include "core/Messages.h"
 #include "core/RunGuard.h"
 #include "core/RunSteps.h"
@@ -47,7 +47,7 @@ RunOutcome BExportarClick(RunState& state, Shell& shell) {
     RemoveLeftoverTemporaries(folder);
 
     WaitCursor waiting(shell);
-    state.summary.SetExchange(PathToAnsi(folder));
+    state.summary.SetExchange(folder);
     try {
       RefuseUnreplaceableTables(folder, IntakeTables());
       TableSet tables(folder);

@@ -267,6 +267,32 @@ std::string Reason(int error) {
   return AnsiToUtf8(files::ReasonText(error));
 }
 
+// Paths with accents and a dash read on the terminal and in the report byte for byte as
+// they were given: the school file in a message, the exchange folder in the summary.
+TEST(CliTest, AccentedPathsReadAsTheyWereGiven) {
+  ScratchFolder work;
+  const std::string folder = work.path().string() + "/Horarios 2026–27/Ñandú";
+  const std::string exchange = folder + "/ZTEMP";
+  std::filesystem::create_directories(exchange);
+  const std::string nothing = folder + "/vacío.xml";
+  std::ofstream(nothing) << "<Centro Codigo=\"1\"/>";
+
+  const CliResult refused = RunCli({"check", nothing});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err.rfind("El archivo XML " + nothing + " no contiene nada que convertir", 0),
+            0u)
+      << refused.err;
+
+  const std::filesystem::path report = work / "informe.json";
+  const CliResult done =
+      RunCli({"intake", "--exchange", exchange, "--report", report.string(), RealisticSchool()});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.out.find("\nCarpeta de intercambio: " + exchange + "\n"), std::string::npos)
+      << done.out;
+  const std::string json = ReadFileBytes(report);
+  EXPECT_NE(json.find("\"exchange\": \"" + exchange + "\","), std::string::npos) << json;
+}
+
 // --report writes where it points and replaces nothing but a regular file: the standard
 // output it already prints to, a pipe another program reads, a device, a file at the end of
 // links (the links kept).

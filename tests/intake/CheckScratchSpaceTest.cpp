@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "base/AnsiText.h"
@@ -17,7 +18,8 @@ namespace {
 // and does not predict that the intake, which writes into the exchange folder, would fail.
 // Any other failure there is still the error the check found.
 TEST(CheckScratchSpace, AFullTemporaryFolderIsSaidAsSuchNotAsTheIntakesFailure) {
-  const std::string school = std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml";
+  const std::filesystem::path school =
+      std::filesystem::path(TTO_FIXTURES_DIR) / "school/realistic.xml";
   for (const int error : {ENOSPC, EDQUOT, EIO}) {
     SCOPED_TRACE(error);
     testing::FaultEnv fault(3, error);

@@ -67,7 +67,7 @@ IntakeHarness::IntakeHarness() {
 std::filesystem::path IntakeHarness::OfferSchoolFile(std::string_view body,
                                                      std::string_view fileName) {
   std::filesystem::path path = files.Write(fileName, SchoolFileXml(body));
-  shell.dialogAnswers.push_back(path.string());
+  shell.dialogAnswers.push_back(path);
   return path;
 }
 
@@ -155,7 +155,7 @@ std::string IntakeMessage(const std::filesystem::path& exchange,
                           const std::filesystem::path& school) {
   IntakeHarness harness;
   harness.state.exchange = ExchangeFolder(exchange);
-  harness.shell.dialogAnswers.push_back(school.string());
+  harness.shell.dialogAnswers.push_back(school);
   harness.Run();
   return harness.shell.messages.back();
 }

@@ -189,7 +189,7 @@ TEST(LastIntakeOfAnotherSchool, AnIntakeRecordsItsSchoolForTheReturn) {
       << harness.shell.messages.back();
   EXPECT_FALSE(harness.Result("otro.xml").has_value());
 
-  harness.shell.dialogAnswers.push_back((harness.schools / "centro.xml").string());
+  harness.shell.dialogAnswers.push_back(harness.schools / "centro.xml");
   harness.Run();
   EXPECT_EQ(harness.outcome, RunOutcome::Completed) << harness.shell.messages.back();
   EXPECT_FALSE(harness.state.summary.HasNotes()) << SummaryText(harness.state.summary);

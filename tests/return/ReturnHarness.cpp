@@ -289,7 +289,7 @@ void ReturnHarness::WriteSoluc(const std::vector<SolucRow>& rows, SolucLayout la
 std::filesystem::path ReturnHarness::OfferSchoolFile(std::string_view xml,
                                                      std::string_view fileName) {
   const std::filesystem::path file = schools.Write(fileName, xml);
-  shell.dialogAnswers.push_back(file.string());
+  shell.dialogAnswers.push_back(file);
   return file;
 }
 

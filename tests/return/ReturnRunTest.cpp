@@ -257,7 +257,7 @@ TEST_F(ReturnRun, EarlierResultFilePickedAgainIsRefused) {
   ASSERT_TRUE(harness.Result().has_value());
   const std::string earlier = ReadFileBytes(harness.ResultPath());
 
-  harness.shell.dialogAnswers.push_back(harness.ResultPath().string());
+  harness.shell.dialogAnswers.push_back(harness.ResultPath());
   harness.Run();
 
   EXPECT_EQ(harness.outcome, RunOutcome::Error);
