@@ -324,13 +324,13 @@ void TMForm::ShowHelp(std::optional<int> context) {
 
 void TMForm::BExportarClick() {
   if (!ExchangeReadyForRun()) return;
-  RunReportingErrors(*shell_, [&] { tto::BExportarClick(state_, *shell_); });
+  RunReportingErrors(*shell_, [&] { tto::RunIntake(state_, *shell_); });
   ShowExchangeTips();
 }
 
 void TMForm::BImportarClick() {
   if (!ExchangeReadyForRun()) return;
-  RunReportingErrors(*shell_, [&] { tto::BImportarClick(state_, *shell_); });
+  RunReportingErrors(*shell_, [&] { tto::RunReturn(state_, *shell_); });
   ShowExchangeTips();
 }
 

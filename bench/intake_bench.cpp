@@ -110,7 +110,7 @@ void BM_Intake(benchmark::State& benchState) {
   QuietShell shell(school);
   tto::bench::ResetPeakMemory();
   for (auto _ : benchState) {
-    tto::BExportarClick(state, shell);
+    tto::RunIntake(state, shell);
     if (shell.last != tto::messages::kProcesoFinalizado) {
       benchState.SkipWithError(("intake failed: " + shell.last).c_str());
       break;

@@ -1,4 +1,4 @@
-// Times one return run (BImportarClick from the click to the saved result file) on a
+// Times one return run (RunReturn from the click to the saved result file) on a
 // solution of 100,000 and 1,000,000 rows, and on 100,000 rows with working tables ten
 // times larger: the run must grow with the solution's rows, not with rows x table size.
 // The tables are built once per shape in a temporary folder. Reported per row: the time
@@ -129,7 +129,7 @@ void BM_Return(benchmark::State& benchState) {
     tto::RunState state;
     state.exchange = tto::ExchangeFolder(fixture.exchange());
     QuietShell shell(fixture.schoolFile());
-    tto::BImportarClick(state, shell);
+    tto::RunReturn(state, shell);
     if (shell.last != "Proceso finalizado") {
       benchState.SkipWithError(("the run failed: " + shell.last).c_str());
       break;

@@ -126,8 +126,8 @@ int Run(const tto::cli::Invocation& invocation) {
   state.exchange = tto::DecidedExchange(lookup, tto::cli::kHowToChooseExchange);
   tto::cli::CliShell shell(std::filesystem::absolute(invocation.operand), std::cout, std::cerr);
   const tto::RunOutcome outcome = invocation.command == Command::Intake
-                                      ? tto::BExportarClick(state, shell)
-                                      : tto::BImportarClick(state, shell);
+                                      ? tto::RunIntake(state, shell)
+                                      : tto::RunReturn(state, shell);
   const bool reported =
       ReportSummary(invocation, state.summary, outcome,
                     outcome == tto::RunOutcome::Error ? shell.LastWarning() : std::string());

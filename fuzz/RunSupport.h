@@ -13,7 +13,7 @@
 
 namespace tto::fuzzing {
 
-// Runs run (BExportarClick or BImportarClick) once with a fresh state on the exchange
+// Runs run (RunIntake or RunReturn) once with a fresh state on the exchange
 // folder, the dialog answered with the school file. Fails when the run left any of the
 // tables held, or found no school file. Answers whether the run completed.
 inline bool RunCompleted(RunOutcome (*run)(RunState&, Shell&),

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   exchange.Clear();
   const std::filesystem::path schoolFile = school.Write("centro.xml", AsText(data, size));
 
-  const bool completed = RunCompleted(BExportarClick, schoolFile, exchange.Path(), kTables);
+  const bool completed = RunCompleted(RunIntake, schoolFile, exchange.Path(), kTables);
   for (std::string_view name : kTables) {
     Table table{std::string(name)};
     if (!std::filesystem::exists(exchange / (std::string(name) + ".DBF"))) {

@@ -186,7 +186,7 @@ SchoolCheck CheckSchoolFile(const std::filesystem::path& schoolFile) {
     state.DocXML->Load(schoolFile);
     RefuseNothingToConvert(*state.DocXML, schoolFile);
 
-    // The intake as BExportarClick runs it, into the scratch folder, going on past an
+    // The intake as RunIntake runs it, into the scratch folder, going on past an
     // error wherever the later builders do not need what failed.
     if (auto error = RunBuildersPastErrors(state)) {
       check.verdict = RunOutcome::Error;

@@ -28,7 +28,7 @@ std::vector<std::string> IntakeTables() {
 
 }  // namespace
 
-RunOutcome BExportarClick(RunState& state, Shell& shell) {
+RunOutcome RunIntake(RunState& state, Shell& shell) {
   state.summary.Begin("intake");
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML)) {

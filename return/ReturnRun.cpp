@@ -172,7 +172,7 @@ void WriteResultFile(RunState& state) {
 
 }  // namespace
 
-RunOutcome BImportarClick(RunState& state, Shell& shell) {
+RunOutcome RunReturn(RunState& state, Shell& shell) {
   state.summary.Begin("return");
   shell.ShowMessage(messages::kAbrirFicheroOrdalis, MessageKind::Information);
   AskForSchoolFile(state, shell);

@@ -125,7 +125,7 @@ void IntakeHarness::RunWith(std::string_view body) {
 }
 
 void IntakeHarness::Run() {
-  outcome = BExportarClick(state, shell);
+  outcome = RunIntake(state, shell);
 }
 
 Columns IntakeHarness::Read(std::string_view table, const std::vector<std::string>& fields) const {

@@ -302,7 +302,7 @@ void ReturnHarness::OfferSame() {
 }
 
 void ReturnHarness::Run() {
-  outcome = BImportarClick(state, shell);
+  outcome = RunReturn(state, shell);
 }
 
 std::filesystem::path ReturnHarness::ResultPath(std::string_view schoolFileName) const {
