@@ -47,6 +47,19 @@ std::string QuotedPath(const std::filesystem::path& path) {
   return Quoted(PathToAnsi(path));
 }
 
+// The command's own word.
+std::string_view RunName(RunKind run) {
+  switch (run) {
+    case RunKind::Intake:
+      return "intake";
+    case RunKind::Return:
+      return "return";
+    case RunKind::Check:
+      break;
+  }
+  return "check";
+}
+
 std::string_view OutcomeName(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::Completed:
@@ -72,7 +85,7 @@ std::string ExampleJson(const NoteExample& example) {
 
 std::string ReportJson(const RunSummary& summary, RunOutcome outcome, std::string_view errorText) {
   std::string json = "{\n";
-  json += "  \"run\": " + Quoted(summary.Run()) + ",\n";
+  json += "  \"run\": \"" + std::string(RunName(summary.Run())) + "\",\n";
   json += "  \"outcome\": \"" + std::string(OutcomeName(outcome)) + "\",\n";
   json += "  \"error\": " + (errorText.empty() ? std::string("null") : Quoted(errorText)) + ",\n";
   json += "  \"exchange\": " +

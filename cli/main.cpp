@@ -26,7 +26,8 @@ namespace {
 // report, when asked for, was written; when it was not, says why on stderr.
 bool ReportSummary(const tto::cli::Invocation& invocation, const tto::RunSummary& summary,
                    tto::RunOutcome outcome, const std::string& errorText) {
-  if (!invocation.quiet && (outcome == tto::RunOutcome::Completed || summary.Run() == "check")) {
+  if (!invocation.quiet &&
+      (outcome == tto::RunOutcome::Completed || summary.Run() == tto::RunKind::Check)) {
     std::cout << tto::cli::ToTerminalText(tto::SummaryText(summary));
     tto::cli::Flush(std::cout);
   }
@@ -118,7 +119,8 @@ int Run(const tto::cli::Invocation& invocation) {
     // Several Velmoras: which one's tables are meant is for the person to say.
     const std::string text = tto::UndecidedText(lookup, tto::cli::kHowToChooseExchange);
     std::cerr << tto::cli::ToTerminalText(text) << '\n';
-    state.summary.Begin(invocation.command == Command::Intake ? "intake" : "return");
+    state.summary.Begin(invocation.command == Command::Intake ? tto::RunKind::Intake
+                                                              : tto::RunKind::Return);
     ReportSummary(invocation, state.summary, tto::RunOutcome::Error, text);
     return tto::cli::kExitRunError;
   }

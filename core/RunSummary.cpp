@@ -74,9 +74,9 @@ std::string_view NoteKindTitle(NoteKind kind) {
   return TextOf(kind).title;
 }
 
-void RunSummary::Begin(std::string run) {
+void RunSummary::Begin(RunKind run) {
   *this = RunSummary();
-  run_ = std::move(run);
+  run_ = run;
 }
 
 void RunSummary::TableWritten(std::string name, std::int64_t rows) {

@@ -12,6 +12,10 @@
 
 namespace tto {
 
+// Which run a summary is of: the intake, the return, or `check`, an intake into scratch
+// tables that finds every problem.
+enum class RunKind { Intake, Return, Check };
+
 // What a run left out of the tables or the result file, or wrote differently from the
 // school file or SOLUC. The order here is the order in which summaries list them.
 enum class NoteKind {
@@ -73,8 +77,8 @@ class RunSummary {
  public:
   static constexpr std::size_t kExamplesKept = 3;
 
-  // Starts the summary of a new run ("intake", "return" or "check").
-  void Begin(std::string run);
+  // Starts the summary of a new run.
+  void Begin(RunKind run);
 
   void SetExchange(std::filesystem::path folder) { exchange_ = std::move(folder); }
   void TableWritten(std::string name, std::int64_t rows);
@@ -95,7 +99,7 @@ class RunSummary {
     if (group.count++ < kExamplesKept) group.examples.push_back(makeExample());
   }
 
-  const std::string& Run() const { return run_; }
+  RunKind Run() const { return run_; }
   // The exchange folder; empty until the run has resolved it.
   const std::filesystem::path& Exchange() const { return exchange_; }
   const std::vector<std::pair<std::string, std::int64_t>>& Tables() const { return tables_; }
@@ -109,7 +113,7 @@ class RunSummary {
   bool HasNotes() const;
 
  private:
-  std::string run_;
+  RunKind run_ = RunKind::Intake;  // every run begins its summary before anyone reads it
   std::filesystem::path exchange_;
   std::vector<std::pair<std::string, std::int64_t>> tables_;
   std::optional<Result> result_;

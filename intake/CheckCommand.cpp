@@ -170,7 +170,7 @@ std::string NoSpaceText() {
 
 SchoolCheck CheckSchoolFile(const std::filesystem::path& schoolFile) {
   SchoolCheck check;
-  check.summary.Begin("check");
+  check.summary.Begin(RunKind::Check);
   if (!SchoolFileExists(schoolFile)) {
     check.verdict = RunOutcome::NoFile;
     return check;
@@ -181,7 +181,7 @@ SchoolCheck CheckSchoolFile(const std::filesystem::path& schoolFile) {
     TemporaryFolder scratch;
     RunState state;
     state.exchange = ExchangeFolder(scratch.Path());
-    state.summary.Begin("check");
+    state.summary.Begin(RunKind::Check);
     state.DocXML = std::make_unique<XmlDocument>();
     state.DocXML->Load(schoolFile);
     RefuseNothingToConvert(*state.DocXML, schoolFile);

@@ -29,7 +29,7 @@ std::vector<std::string> IntakeTables() {
 }  // namespace
 
 RunOutcome RunIntake(RunState& state, Shell& shell) {
-  state.summary.Begin("intake");
+  state.summary.Begin(RunKind::Intake);
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML)) {
     return EndWithoutFile(state, shell, messages::kNoExisteArchivo);

@@ -173,7 +173,7 @@ void WriteResultFile(RunState& state) {
 }  // namespace
 
 RunOutcome RunReturn(RunState& state, Shell& shell) {
-  state.summary.Begin("return");
+  state.summary.Begin(RunKind::Return);
   shell.ShowMessage(messages::kAbrirFicheroOrdalis, MessageKind::Information);
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML) ||

@@ -393,6 +393,24 @@ TEST(CliReport, ThatCannotBeWrittenLeavesTheCompletedRunItsMessageAndExits4) {
       << failed.err;
 }
 
+// The report names its run with the command's word, also when the run found no file.
+TEST(CliReport, NamesTheRunWithTheCommandsWord) {
+  ScratchFolder exchange;
+  ScratchFolder work;
+  const std::filesystem::path report = work / "informe.json";
+  for (const std::string run : {"intake", "return", "check"}) {
+    SCOPED_TRACE(run);
+    std::vector<std::string> arguments = {run, "--report", report.string(), "nada.xml"};
+    if (run != "check") {
+      arguments.insert(arguments.begin() + 1, {"--exchange", exchange.path().string()});
+    }
+    EXPECT_EQ(RunCli(arguments, work.path()).status, 2);
+    const std::string json = ReadFileBytes(report);
+    EXPECT_EQ(json.rfind("{\n  \"run\": \"" + run + "\",\n  \"outcome\": \"nofile\",\n", 0), 0u)
+        << json;
+  }
+}
+
 // A report over one of the run's own files would destroy it: refused before the run, as
 // a usage error, whatever the case of the name or the links on the way.
 TEST(CliReport, OverATableTheSchoolOrTheResultFileIsAUsageError) {
@@ -505,11 +523,15 @@ TEST(CliWhere, PrintsTheFolderAndTheRuleThatChoseItAndTheRunsFollowIt) {
       << several.err;
   EXPECT_NE(several.err.find(exchange.string()), std::string::npos) << several.err;
   EXPECT_NE(several.err.find(other.string()), std::string::npos) << several.err;
-  for (const char* run : {"intake", "return"}) {
+  for (const std::string run : {"intake", "return"}) {
     SCOPED_TRACE(run);
-    const CliResult refused = RunCliAt(home, {run, school});
+    const std::filesystem::path report = home / "informe.json";
+    const CliResult refused = RunCliAt(home, {run, "--report", report.string(), school});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, several.err);
+    const std::string json = ReadFileBytes(report);
+    EXPECT_EQ(json.rfind("{\n  \"run\": \"" + run + "\",\n  \"outcome\": \"error\",\n", 0), 0u)
+        << json;
   }
   EXPECT_TRUE(std::filesystem::is_empty(exchange));
   EXPECT_TRUE(std::filesystem::is_empty(other));

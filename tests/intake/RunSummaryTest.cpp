@@ -176,7 +176,7 @@ TEST(RunSummaryTest, CleanSchoolGivesTablesWithTheirRowsAndNoNotes) {
   intake.RunWith(CleanSchool());
   ASSERT_EQ(intake.outcome, RunOutcome::Completed);
   const RunSummary& summary = intake.state.summary;
-  EXPECT_EQ(summary.Run(), "intake");
+  EXPECT_EQ(summary.Run(), RunKind::Intake);
   EXPECT_FALSE(summary.HasNotes()) << SummaryText(summary);
   EXPECT_EQ(summary.Exchange(), intake.exchange.path());
   const std::vector<std::pair<std::string, std::int64_t>> tables = {
@@ -305,7 +305,7 @@ TEST(RunSummaryTest, CheckGoesOnPastAFailingBuilderWhereLaterOnesDoNotNeedIt) {
 // the command line's summary has the same lines and the examples below each kind.
 TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
   RunSummary summary;
-  summary.Begin("intake");
+  summary.Begin(RunKind::Intake);
   summary.SetExchange("/z/ZTEMP");
   summary.TableWritten("PROFT", 3);
   summary.TableWritten("AULAT", 0);
@@ -326,7 +326,7 @@ TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
                                       "    ...\r\n"_ansi);
 
   RunSummary quiet;
-  quiet.Begin("return");
+  quiet.Begin(RunKind::Return);
   quiet.ResultWritten("/o/ResultadoTarvoscentro.xml", 12);
   EXPECT_EQ(SummaryText(quiet, SummaryDetail::Glance),
             "Resultado: /o/ResultadoTarvoscentro.xml (12 actividades)\r\nSin avisos\r\n");

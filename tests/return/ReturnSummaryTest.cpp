@@ -29,7 +29,7 @@ TEST(ReturnSummary, ResultFileActivitiesAndEveryRowLeftOutOrChanged) {
   ASSERT_EQ(harness.outcome, RunOutcome::Completed);
 
   const RunSummary& summary = harness.state.summary;
-  EXPECT_EQ(summary.Run(), "return");
+  EXPECT_EQ(summary.Run(), RunKind::Return);
   EXPECT_EQ(summary.Exchange(), harness.exchange.path());
   ASSERT_TRUE(summary.ResultFile().has_value());
   EXPECT_EQ(summary.ResultFile()->path, harness.ResultPath());
