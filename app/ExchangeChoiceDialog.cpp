@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/PathText.h"
 #include "app/ProgramText.h"
 #include "app/WindowTexts.h"
 #include "base/AnsiText.h"
@@ -18,14 +19,6 @@ namespace tto::app {
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
-
-QByteArray NativeBytes(const std::filesystem::path& folder) {
-  return QByteArray::fromStdString(folder.string());
-}
-
-std::filesystem::path FromNativeBytes(const QByteArray& bytes) {
-  return std::filesystem::path(bytes.toStdString());
-}
 
 }  // namespace
 
@@ -49,10 +42,9 @@ ExchangeChoiceDialog::ExchangeChoiceDialog(const std::vector<ExchangeCandidate>&
   for (const ExchangeCandidate& candidate : candidates) {
     // The prefix and its date on a line, the folder below: long folders stay readable.
     const QString folder = FromProgramText(PathToAnsi(candidate.folder));
-    auto* item = new QListWidgetItem(
-        FromProgramText(CandidateTitle(candidate)) + QLatin1Char('\n') + folder, list_);
-    item->setToolTip(folder);
-    item->setData(kFolderRole, NativeBytes(candidate.folder));
+    AddRow(FromProgramText(CandidateTitle(candidate)) + QLatin1Char('\n') + folder,
+           candidate.folder)
+        ->setToolTip(folder);
   }
   layout->addWidget(list_);
   question->setBuddy(list_);
@@ -100,23 +92,29 @@ ExchangeChoiceDialog::ExchangeChoiceDialog(const std::vector<ExchangeCandidate>&
   resize(std::max(sizeHint().width(), 640), sizeHint().height());
 }
 
+QListWidgetItem* ExchangeChoiceDialog::AddRow(const QString& text,
+                                              const std::filesystem::path& folder) {
+  auto* item = new QListWidgetItem(text, list_);
+  item->setData(kFolderRole, static_cast<qulonglong>(folders_.size()));
+  folders_.push_back(folder);
+  return item;
+}
+
 void ExchangeChoiceDialog::AddOtherFolder() {
   const QString picked = QFileDialog::getExistingDirectory(
       this, FromProgramText(texts::kExchangeTitle), QString(),
       QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   if (picked.isEmpty()) return;
-  const std::filesystem::path folder(picked.toLocal8Bit().toStdString());
+  const std::filesystem::path folder = PathFromQString(picked);
   // A prefix stands for its C:\ZTEMP; any other folder is the exchange folder itself.
   const std::filesystem::path inPrefix = ExchangeOfPrefix(folder);
   const std::filesystem::path exchange = inPrefix.empty() ? folder : inPrefix;
-  auto* item = new QListWidgetItem(FromProgramText(PathToAnsi(exchange)), list_);
-  item->setData(kFolderRole, NativeBytes(exchange));
-  list_->setCurrentItem(item);
+  list_->setCurrentItem(AddRow(FromProgramText(PathToAnsi(exchange)), exchange));
 }
 
 std::optional<std::filesystem::path> ExchangeChoiceDialog::Chosen() const {
   if (result() != QDialog::Accepted || list_->currentItem() == nullptr) return std::nullopt;
-  return FromNativeBytes(list_->currentItem()->data(kFolderRole).toByteArray());
+  return folders_.at(list_->currentItem()->data(kFolderRole).toULongLong());
 }
 
 }  // namespace tto::app

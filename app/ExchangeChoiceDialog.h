@@ -9,6 +9,7 @@
 #include "wine/ExchangeLookup.h"
 
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace tto::app {
@@ -29,8 +30,13 @@ class ExchangeChoiceDialog : public QDialog {
   std::optional<std::filesystem::path> Chosen() const;
 
  private:
+  // A row for the folder, which the row's data finds by its place in folders_.
+  QListWidgetItem* AddRow(const QString& text, const std::filesystem::path& folder);
   void AddOtherFolder();
 
+  // The folders the rows stand for, as the system names them: Qt's text could not hold every
+  // name a Linux folder can have.
+  std::vector<std::filesystem::path> folders_;
   QListWidget* list_ = nullptr;
   QPushButton* accept_ = nullptr;
 };

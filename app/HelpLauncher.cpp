@@ -7,18 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/PathText.h"
 #include "app/WindowTexts.h"
 #include "base/AnsiText.h"
 
 namespace tto::app {
-
-namespace {
-
-QString NativePath(const std::filesystem::path& path) {
-  return QString::fromLocal8Bit(path.c_str());
-}
-
-}  // namespace
 
 std::optional<std::string> OpenHelp(const std::filesystem::path& helpFile,
                                     std::optional<int> context) {
@@ -38,11 +31,10 @@ std::optional<std::string> OpenHelp(const std::filesystem::path& helpFile,
   if (program.isEmpty()) {
     return texts::NoHelpViewer(PathToAnsi(helpFile));
   }
-  arguments << NativePath(helpFile);
+  arguments << QStringFromPath(helpFile);
 
   if (!QProcess::startDetached(program, arguments)) {
-    return texts::HelpViewerFailed(PathToAnsi(program.toLocal8Bit().toStdString()),
-                                   PathToAnsi(helpFile));
+    return texts::HelpViewerFailed(PathToAnsi(PathFromQString(program)), PathToAnsi(helpFile));
   }
   return std::nullopt;
 }

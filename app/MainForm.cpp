@@ -20,6 +20,7 @@
 #include "app/GradientPanel.h"
 #include "app/HelpLauncher.h"
 #include "app/HostEmbedding.h"
+#include "app/PathText.h"
 #include "app/ProgramText.h"
 #include "app/QtShell.h"
 #include "app/WindowTexts.h"
@@ -127,7 +128,7 @@ TMForm::~TMForm() {
 }
 
 std::filesystem::path TMForm::ExecutableFolder() {
-  return std::filesystem::path(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString());
+  return PathFromQString(QCoreApplication::applicationDirPath());
 }
 
 void TMForm::CreateComponents() {
@@ -324,13 +325,13 @@ void TMForm::ShowHelp(std::optional<int> context) {
 
 void TMForm::BExportarClick() {
   if (!ExchangeReadyForRun()) return;
-  RunReportingErrors(*shell_, [&] { tto::BExportarClick(state_, *shell_); });
+  RunReportingErrors(*shell_, [&] { tto::RunIntake(state_, *shell_); });
   ShowExchangeTips();
 }
 
 void TMForm::BImportarClick() {
   if (!ExchangeReadyForRun()) return;
-  RunReportingErrors(*shell_, [&] { tto::BImportarClick(state_, *shell_); });
+  RunReportingErrors(*shell_, [&] { tto::RunReturn(state_, *shell_); });
   ShowExchangeTips();
 }
 
@@ -381,7 +382,7 @@ bool TMForm::AskForExchange(const std::vector<ExchangeCandidate>& candidates) {
   QString remark;
   const std::optional<std::string> prefix = os::Env::Current().Variable("WINEPREFIX");
   if (prefix && !prefix->empty()) {
-    remark = FromProgramText(texts::kWinePrefixRules).arg(QString::fromLocal8Bit(prefix->c_str()));
+    remark = FromProgramText(texts::kWinePrefixRules).arg(FromProgramText(PathToAnsi(*prefix)));
   }
   ExchangeChoiceDialog dialog(candidates, state_.exchange.Folder(), remark, this);
   if (dialog.exec() != QDialog::Accepted) return false;

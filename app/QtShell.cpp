@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app/MessageBoxLook.h"
+#include "app/PathText.h"
 #include "app/ProgramText.h"
 #include "app/SchoolFolderMemory.h"
 #include "app/WindowTexts.h"
@@ -44,7 +45,7 @@ void QtShell::FitOnScreen(QDialog& dialog) const {
   dialog.resize(dialog.sizeHint().boundedTo(dialog.maximumSize()));
 }
 
-std::optional<std::string> QtShell::PickSchoolFile() {
+std::optional<std::filesystem::path> QtShell::PickSchoolFile() {
   QFileDialog dialog(DialogParent(), FromProgramText(texts::kFileDialogTitle));
   dialog.setObjectName(QStringLiteral("OpenDialogXML"));
   // Qt's own dialog everywhere: it can be tied to a foreign host window and looks the same
@@ -71,7 +72,7 @@ std::optional<std::string> QtShell::PickSchoolFile() {
   if (files.isEmpty()) return std::nullopt;
   lastPicked_ = files.front();
   RememberSchoolFolder(lastPicked_);
-  return lastPicked_.toLocal8Bit().toStdString();
+  return PathFromQString(lastPicked_);
 }
 
 void QtShell::ShowMessage(std::string_view ansiText, MessageKind kind) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ class QtShell : public Shell {
   // the window manager keeps them above it and knows whose they are.
   void SetHostWindow(QWindow* host) { host_ = host; }
 
-  std::optional<std::string> PickSchoolFile() override;
+  std::optional<std::filesystem::path> PickSchoolFile() override;
   void ShowMessage(std::string_view ansiText, MessageKind kind) override;
   // "Proceso finalizado" as the message, the summary below it in the same box.
   void ShowCompleted(std::string_view ansiText, std::string_view summary) override;

@@ -114,8 +114,27 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return out;
 }
 
+namespace {
+
+std::string_view CharsOf(const std::u8string& utf8) {
+  return {reinterpret_cast<const char*>(utf8.data()), utf8.size()};
+}
+
+}  // namespace
+
+std::string PathToUtf8(const std::filesystem::path& path) {
+  return std::string(CharsOf(path.u8string()));
+}
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string PathToAnsi(const std::filesystem::path& path) {
-  return Utf8ToAnsi(path.string());
+  // Through UTF-8 rather than path.string(), which on Windows is in the ANSI code page of
+  // the moment, not necessarily ours.
+  const std::u8string utf8 = std::filesystem::path(path).make_preferred().u8string();
+  return Utf8ToAnsi(CharsOf(utf8));
 }
 
 std::string TrimAttributeText(std::string_view ansi) {

@@ -20,7 +20,13 @@ std::string AnsiToUtf8(std::string_view ansi);
 // Appends one Unicode code point (up to U+10FFFF) to out as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 
-// A native file path in program text, for messages.
+// A file path as UTF-8, and back: on Linux the path's own bytes, unchanged; on Windows its
+// UTF-16 converted. For files of ours that keep paths.
+std::string PathToUtf8(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+
+// A file path in program text: the one way every message, summary and report shows a path.
+// Written with the system's own separators; a character the code page lacks becomes '?'.
 std::string PathToAnsi(const std::filesystem::path& path);
 
 // Attribute text: leading and trailing characters at or below the blank (U+0020) removed.

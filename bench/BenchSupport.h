@@ -57,15 +57,15 @@ inline void ResetPeakMemory() {
 // A shell that always picks the same school file and remembers the last message.
 class QuietShell : public Shell {
  public:
-  explicit QuietShell(std::string schoolFile) : schoolFile_(std::move(schoolFile)) {}
-  std::optional<std::string> PickSchoolFile() override { return schoolFile_; }
+  explicit QuietShell(std::filesystem::path schoolFile) : schoolFile_(std::move(schoolFile)) {}
+  std::optional<std::filesystem::path> PickSchoolFile() override { return schoolFile_; }
   void ShowMessage(std::string_view text, tto::MessageKind) override { last = text; }
   void SetWaitCursor(bool) override {}
   void CloseMainWindow() override {}
   std::string last;
 
  private:
-  std::string schoolFile_;
+  std::filesystem::path schoolFile_;
 };
 
 }  // namespace tto::bench

@@ -107,10 +107,10 @@ void BM_Intake(benchmark::State& benchState) {
 
   tto::RunState state;
   state.exchange = tto::ExchangeFolder(exchange);
-  QuietShell shell(school.string());
+  QuietShell shell(school);
   tto::bench::ResetPeakMemory();
   for (auto _ : benchState) {
-    tto::BExportarClick(state, shell);
+    tto::RunIntake(state, shell);
     if (shell.last != tto::messages::kProcesoFinalizado) {
       benchState.SkipWithError(("intake failed: " + shell.last).c_str());
       break;

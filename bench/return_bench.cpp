@@ -1,4 +1,4 @@
-// Times one return run (BImportarClick from the click to the saved result file) on a
+// Times one return run (RunReturn from the click to the saved result file) on a
 // solution of 100,000 and 1,000,000 rows, and on 100,000 rows with working tables ten
 // times larger: the run must grow with the solution's rows, not with rows x table size.
 // The tables are built once per shape in a temporary folder. Reported per row: the time
@@ -51,7 +51,7 @@ class Fixture {
   Fixture(std::int64_t rows, int scale) {
     exchange_ = root_.path() / "ZTEMP";
     std::filesystem::create_directory(exchange_);
-    schoolFile_ = (root_.path() / "centro.xml").string();
+    schoolFile_ = root_.path() / "centro.xml";
     std::ofstream(schoolFile_)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Centro Codigo=\"28012345\" "
            "Nombre=\"IES Banco de Pruebas\" CursoEscolar=\"2024/2025\" Version=\"3.2\"/>\n";
@@ -104,12 +104,12 @@ class Fixture {
   }
 
   const std::filesystem::path& exchange() const { return exchange_; }
-  const std::string& schoolFile() const { return schoolFile_; }
+  const std::filesystem::path& schoolFile() const { return schoolFile_; }
 
  private:
   tto::bench::TempFolder root_;  // first: the other members live in it
   std::filesystem::path exchange_;
-  std::string schoolFile_;
+  std::filesystem::path schoolFile_;
 };
 
 Fixture& FixtureFor(std::int64_t rows, int scale) {
@@ -129,7 +129,7 @@ void BM_Return(benchmark::State& benchState) {
     tto::RunState state;
     state.exchange = tto::ExchangeFolder(fixture.exchange());
     QuietShell shell(fixture.schoolFile());
-    tto::BImportarClick(state, shell);
+    tto::RunReturn(state, shell);
     if (shell.last != "Proceso finalizado") {
       benchState.SkipWithError(("the run failed: " + shell.last).c_str());
       break;

@@ -17,10 +17,10 @@ std::string ToTerminalText(std::string_view ansiText) {
   return text;
 }
 
-CliShell::CliShell(std::string schoolFile, std::ostream& out, std::ostream& err)
+CliShell::CliShell(std::filesystem::path schoolFile, std::ostream& out, std::ostream& err)
     : schoolFile_(std::move(schoolFile)), out_(out), err_(err) {}
 
-std::optional<std::string> CliShell::PickSchoolFile() {
+std::optional<std::filesystem::path> CliShell::PickSchoolFile() {
   return schoolFile_;
 }
 

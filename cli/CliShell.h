@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,9 +16,9 @@ namespace tto::cli {
 // everything else to stderr).
 class CliShell : public Shell {
  public:
-  CliShell(std::string schoolFile, std::ostream& out, std::ostream& err);
+  CliShell(std::filesystem::path schoolFile, std::ostream& out, std::ostream& err);
 
-  std::optional<std::string> PickSchoolFile() override;
+  std::optional<std::filesystem::path> PickSchoolFile() override;
   void ShowMessage(std::string_view ansiText, MessageKind kind) override;
   void SetWaitCursor(bool) override {}
   // There is no window; the run ends when its call returns.
@@ -28,7 +29,7 @@ class CliShell : public Shell {
 
  private:
   std::string lastWarning_;
-  std::string schoolFile_;
+  std::filesystem::path schoolFile_;
   std::ostream& out_;
   std::ostream& err_;
 };

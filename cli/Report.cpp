@@ -1,6 +1,7 @@
 #include "cli/Report.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "base/AnsiText.h"
 
@@ -42,6 +43,23 @@ std::string Quoted(std::string_view ansiText) {
   return text + "\"";
 }
 
+std::string QuotedPath(const std::filesystem::path& path) {
+  return Quoted(PathToAnsi(path));
+}
+
+// The command's own word.
+std::string_view RunName(RunKind run) {
+  switch (run) {
+    case RunKind::Intake:
+      return "intake";
+    case RunKind::Return:
+      return "return";
+    case RunKind::Check:
+      break;
+  }
+  return "check";
+}
+
 std::string_view OutcomeName(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::Completed:
@@ -67,11 +85,12 @@ std::string ExampleJson(const NoteExample& example) {
 
 std::string ReportJson(const RunSummary& summary, RunOutcome outcome, std::string_view errorText) {
   std::string json = "{\n";
-  json += "  \"run\": " + Quoted(summary.Run()) + ",\n";
+  json += "  \"run\": \"" + std::string(RunName(summary.Run())) + "\",\n";
   json += "  \"outcome\": \"" + std::string(OutcomeName(outcome)) + "\",\n";
   json += "  \"error\": " + (errorText.empty() ? std::string("null") : Quoted(errorText)) + ",\n";
   json += "  \"exchange\": " +
-          (summary.Exchange().empty() ? std::string("null") : Quoted(summary.Exchange())) + ",\n";
+          (summary.Exchange().empty() ? std::string("null") : QuotedPath(summary.Exchange())) +
+          ",\n";
   json += "  \"tables\": {";
   const char* separator = "";
   for (const auto& [name, rows] : summary.Tables()) {
@@ -80,7 +99,7 @@ std::string ReportJson(const RunSummary& summary, RunOutcome outcome, std::strin
   }
   json += "},\n";
   if (const auto& result = summary.ResultFile()) {
-    json += "  \"result\": {\"path\": " + Quoted(result->path) +
+    json += "  \"result\": {\"path\": " + QuotedPath(result->path) +
             ", \"activities\": " + std::to_string(result->activities) + "},\n";
   } else {
     json += "  \"result\": null,\n";

@@ -26,7 +26,8 @@ namespace {
 // report, when asked for, was written; when it was not, says why on stderr.
 bool ReportSummary(const tto::cli::Invocation& invocation, const tto::RunSummary& summary,
                    tto::RunOutcome outcome, const std::string& errorText) {
-  if (!invocation.quiet && (outcome == tto::RunOutcome::Completed || summary.Run() == "check")) {
+  if (!invocation.quiet &&
+      (outcome == tto::RunOutcome::Completed || summary.Run() == tto::RunKind::Check)) {
     std::cout << tto::cli::ToTerminalText(tto::SummaryText(summary));
     tto::cli::Flush(std::cout);
   }
@@ -75,8 +76,8 @@ int RunCheck(const tto::cli::Invocation& invocation) {
   // check touches no exchange folder, but its report could still land on a table of one.
   tto::cli::RefuseReportOverRunFiles(invocation,
                                      ExchangeFoldersOf(tto::cli::LookUpExchange(invocation)));
-  const std::string schoolFile = std::filesystem::absolute(invocation.operand).string();
-  const tto::SchoolCheck check = tto::CheckSchoolFile(schoolFile);
+  const tto::SchoolCheck check =
+      tto::CheckSchoolFile(std::filesystem::absolute(invocation.operand));
   if (check.verdict == tto::RunOutcome::NoFile) {
     std::cerr << "No existe archivo\n";
   } else if (check.verdict == tto::RunOutcome::Error) {
@@ -118,17 +119,17 @@ int Run(const tto::cli::Invocation& invocation) {
     // Several Velmoras: which one's tables are meant is for the person to say.
     const std::string text = tto::UndecidedText(lookup, tto::cli::kHowToChooseExchange);
     std::cerr << tto::cli::ToTerminalText(text) << '\n';
-    state.summary.Begin(invocation.command == Command::Intake ? "intake" : "return");
+    state.summary.Begin(invocation.command == Command::Intake ? tto::RunKind::Intake
+                                                              : tto::RunKind::Return);
     ReportSummary(invocation, state.summary, tto::RunOutcome::Error, text);
     return tto::cli::kExitRunError;
   }
   // None found is the run's own error, where the run meets it.
   state.exchange = tto::DecidedExchange(lookup, tto::cli::kHowToChooseExchange);
-  tto::cli::CliShell shell(std::filesystem::absolute(invocation.operand).string(), std::cout,
-                           std::cerr);
+  tto::cli::CliShell shell(std::filesystem::absolute(invocation.operand), std::cout, std::cerr);
   const tto::RunOutcome outcome = invocation.command == Command::Intake
-                                      ? tto::BExportarClick(state, shell)
-                                      : tto::BImportarClick(state, shell);
+                                      ? tto::RunIntake(state, shell)
+                                      : tto::RunReturn(state, shell);
   const bool reported =
       ReportSummary(invocation, state.summary, outcome,
                     outcome == tto::RunOutcome::Error ? shell.LastWarning() : std::string());

@@ -92,8 +92,8 @@ void WriteIntakeRecord(const IntakeRecord& record) {
   }
   std::string text(kFirstLine);
   text += '\n';
-  AddLine(text, "Exchange", record.exchange.string());
-  AddLine(text, "SchoolFile", record.schoolFile.string());
+  AddLine(text, "Exchange", PathToUtf8(record.exchange));
+  AddLine(text, "SchoolFile", PathToUtf8(record.schoolFile));
   if (record.codigo) AddLine(text, "Codigo", *record.codigo);
   AddLine(text, "Nombre", record.nombre);
   AddLine(text, "Committed", std::to_string(static_cast<std::int64_t>(record.committed)));
@@ -142,10 +142,10 @@ IntakeRecordLookup ReadIntakeRecord(const std::filesystem::path& resolvedExchang
     const std::optional<std::string> value = Unescaped(line.substr(equals + 1));
     if (!value) return Unreadable(file, "tiene un valor mal escrito");
     if (key == "Exchange") {
-      record.exchange = *value;
+      record.exchange = PathFromUtf8(*value);
       hasExchange = true;
     } else if (key == "SchoolFile") {
-      record.schoolFile = *value;
+      record.schoolFile = PathFromUtf8(*value);
     } else if (key == "Codigo") {
       record.codigo = *value;
     } else if (key == "Nombre") {

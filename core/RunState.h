@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,7 +23,7 @@ struct RunState {
   // -1 after a hosted run that found no file, 0 otherwise.
   int ResultadoTransformacion = 0;
   // Full native path of the school file; kept when a later dialog is cancelled.
-  std::string FicheroXML;
+  std::filesystem::path FicheroXML;
 
   // Registries of the catalogue builders: sorted, case-sensitive (ef and EF differ).
   std::set<std::string> CodigosUsados;

@@ -12,11 +12,11 @@ namespace tto {
 
 namespace {
 
-std::string FullPath(std::string picked) {
+std::filesystem::path FullPath(std::filesystem::path picked) {
   if (picked.empty()) return picked;
   std::error_code ec;
   std::filesystem::path full = std::filesystem::absolute(picked, ec);
-  return ec ? picked : full.string();
+  return ec ? picked : full;
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ void AskForSchoolFile(RunState& state, Shell& shell) {
   }
 }
 
-bool SchoolFileExists(const std::string& path) {
+bool SchoolFileExists(const std::filesystem::path& path) {
   if (path.empty()) return false;
   try {
     return files::KindOf(path) == files::PathKind::RegularFile;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 #include "core/RunOutcome.h"
 #include "core/RunState.h"
@@ -15,7 +15,7 @@ namespace tto {
 // whatever an earlier run had picked, so the run ends as one that found no file.
 void AskForSchoolFile(RunState& state, Shell& shell);
 
-bool SchoolFileExists(const std::string& path);
+bool SchoolFileExists(const std::filesystem::path& path);
 
 // A run that found no file: the message and, hosted, the flag -1 and the window closed.
 RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message);

@@ -1,6 +1,7 @@
 #include "core/RunSummary.h"
 
 #include "base/AnsiLiteral.h"
+#include "base/AnsiText.h"
 
 namespace tto {
 
@@ -73,17 +74,17 @@ std::string_view NoteKindTitle(NoteKind kind) {
   return TextOf(kind).title;
 }
 
-void RunSummary::Begin(std::string run) {
+void RunSummary::Begin(RunKind run) {
   *this = RunSummary();
-  run_ = std::move(run);
+  run_ = run;
 }
 
 void RunSummary::TableWritten(std::string name, std::int64_t rows) {
   tables_.emplace_back(std::move(name), rows);
 }
 
-void RunSummary::ResultWritten(std::string path, std::int64_t activities) {
-  result_ = Result{std::move(path), activities};
+void RunSummary::ResultWritten(std::filesystem::path file, std::int64_t activities) {
+  result_ = Result{std::move(file), activities};
 }
 
 std::vector<const NoteGroup*> RunSummary::Notes() const {
@@ -107,7 +108,8 @@ std::string SummaryText(const RunSummary& summary, SummaryDetail detail) {
     text += piece;
     text += "\r\n";
   };
-  if (!summary.Exchange().empty()) line("Carpeta de intercambio: " + summary.Exchange());
+  if (!summary.Exchange().empty())
+    line("Carpeta de intercambio: " + PathToAnsi(summary.Exchange()));
   if (!summary.Tables().empty()) {
     std::string tables = "Tablas:";
     for (const auto& [name, rows] : summary.Tables()) {
@@ -117,7 +119,7 @@ std::string SummaryText(const RunSummary& summary, SummaryDetail detail) {
     line(tables);
   }
   if (const auto& result = summary.ResultFile()) {
-    line("Resultado: " + result->path + " (" + std::to_string(result->activities) +
+    line("Resultado: " + PathToAnsi(result->path) + " (" + std::to_string(result->activities) +
          " actividades)");
   }
   const std::vector<const NoteGroup*> notes = summary.Notes();

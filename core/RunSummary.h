@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace tto {
+
+// Which run a summary is of: the intake, the return, or `check`, an intake into scratch
+// tables that finds every problem.
+enum class RunKind { Intake, Return, Check };
 
 // What a run left out of the tables or the result file, or wrote differently from the
 // school file or SOLUC. The order here is the order in which summaries list them.
@@ -72,12 +77,12 @@ class RunSummary {
  public:
   static constexpr std::size_t kExamplesKept = 3;
 
-  // Starts the summary of a new run ("intake", "return" or "check").
-  void Begin(std::string run);
+  // Starts the summary of a new run.
+  void Begin(RunKind run);
 
-  void SetExchange(std::string folder) { exchange_ = std::move(folder); }
+  void SetExchange(std::filesystem::path folder) { exchange_ = std::move(folder); }
   void TableWritten(std::string name, std::int64_t rows);
-  void ResultWritten(std::string path, std::int64_t activities);
+  void ResultWritten(std::filesystem::path file, std::int64_t activities);
   // Keeps only the run's name and the notes (a check's scratch tables are no one's).
   void ForgetTables() {
     exchange_.clear();
@@ -94,11 +99,12 @@ class RunSummary {
     if (group.count++ < kExamplesKept) group.examples.push_back(makeExample());
   }
 
-  const std::string& Run() const { return run_; }
-  const std::string& Exchange() const { return exchange_; }
+  RunKind Run() const { return run_; }
+  // The exchange folder; empty until the run has resolved it.
+  const std::filesystem::path& Exchange() const { return exchange_; }
   const std::vector<std::pair<std::string, std::int64_t>>& Tables() const { return tables_; }
   struct Result {
-    std::string path;
+    std::filesystem::path path;
     std::int64_t activities = 0;
   };
   const std::optional<Result>& ResultFile() const { return result_; }
@@ -107,8 +113,8 @@ class RunSummary {
   bool HasNotes() const;
 
  private:
-  std::string run_;
-  std::string exchange_;
+  RunKind run_ = RunKind::Intake;  // every run begins its summary before anyone reads it
+  std::filesystem::path exchange_;
   std::vector<std::pair<std::string, std::int64_t>> tables_;
   std::optional<Result> result_;
   std::array<NoteGroup, kNoteKindCount> notes_{};

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace tto {
@@ -18,7 +18,7 @@ class Shell {
 
   // OpenDialogXML: title "Archivo XML", filter *.xml, default suffix xml. The picked
   // file's full native path, or nothing when the dialog was cancelled.
-  virtual std::optional<std::string> PickSchoolFile() = 0;
+  virtual std::optional<std::filesystem::path> PickSchoolFile() = 0;
   // A modal message (caption "TransTarvosOrdalis", one button "Aceptar"); program text,
   // CR LF is a line break. Returns once the person has dismissed it.
   virtual void ShowMessage(std::string_view ansiText, MessageKind kind) = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/AnsiText.h"
 #include "core/BaseFolders.h"
 #include "os/Env.h"
 
@@ -49,7 +50,7 @@ std::filesystem::path ResolvedExchange(const std::filesystem::path& exchange) {
 std::filesystem::path ExchangeStateFolder(const std::filesystem::path& resolvedExchange) {
   const std::filesystem::path state = ProgramStateFolder();
   if (state.empty()) return {};
-  return state / Hex16(StableHash(resolvedExchange.string()));
+  return state / Hex16(StableHash(PathToUtf8(resolvedExchange)));
 }
 
 }  // namespace tto

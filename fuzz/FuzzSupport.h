@@ -60,15 +60,15 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
 // input, and fails the target.
 class FuzzShell : public Shell {
  public:
-  explicit FuzzShell(std::string answer) : answer_(std::move(answer)) {}
-  std::optional<std::string> PickSchoolFile() override { return answer_; }
+  explicit FuzzShell(std::filesystem::path answer) : answer_(std::move(answer)) {}
+  std::optional<std::filesystem::path> PickSchoolFile() override { return answer_; }
   void ShowMessage(std::string_view ansiText, MessageKind kind) override;
   void SetWaitCursor(bool) override {}
   void CloseMainWindow() override {}
   std::vector<std::string> messages;
 
  private:
-  std::string answer_;
+  std::filesystem::path answer_;
 };
 
 // Every field of every row of an open table, as text, in natural order; numeric fields

@@ -14,7 +14,7 @@
 
 namespace tto::fuzzing {
 
-// Runs run (BExportarClick or BImportarClick) once with a fresh state on the exchange
+// Runs run (RunIntake or RunReturn) once with a fresh state on the exchange
 // folder, the dialog answered with the school file. Fails when the run left any of the
 // tables held, or found no school file. Answers whether the run completed; lastMessage,
 // when given, receives the last message the run showed.
@@ -28,7 +28,7 @@ inline bool RunCompleted(RunOutcome (*run)(RunState&, Shell&),
   static const Scratch state("state");
   static const bool isolated = ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1) == 0;
   (void)isolated;
-  FuzzShell shell(schoolFile.string());
+  FuzzShell shell(schoolFile);
   RunOutcome outcome;
   {
     RunState state;

@@ -59,10 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   exchange.Clear();
   const std::filesystem::path schoolFile = school.Write("centro.xml", AsText(data, size));
 
-  const SchoolCheck check = CheckSchoolFile(schoolFile.string());
+  const SchoolCheck check = CheckSchoolFile(schoolFile);
   std::string message;
-  const bool completed =
-      RunCompleted(BExportarClick, schoolFile, exchange.Path(), kTables, &message);
+  const bool completed = RunCompleted(RunIntake, schoolFile, exchange.Path(), kTables, &message);
   RequireCheckForetold(check, completed, message);
   for (std::string_view name : kTables) {
     Table table{std::string(name)};

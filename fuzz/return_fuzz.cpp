@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path schoolFile =
       school.Write("centro.xml", files.back() ? *files.back() : kSchool);
 
-  const bool completed = RunCompleted(BImportarClick, schoolFile, exchange.Path(), kTables);
+  const bool completed = RunCompleted(RunReturn, schoolFile, exchange.Path(), kTables);
   if (!completed) {
     Require(FolderFiles(school.Path()) == std::vector<std::string>{"centro.xml"},
             "a failed return left a file beside the school file");

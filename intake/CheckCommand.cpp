@@ -193,9 +193,9 @@ std::string NoSpaceText() {
 
 }  // namespace
 
-SchoolCheck CheckSchoolFile(const std::string& schoolFile) {
+SchoolCheck CheckSchoolFile(const std::filesystem::path& schoolFile) {
   SchoolCheck check;
-  check.summary.Begin("check");
+  check.summary.Begin(RunKind::Check);
   if (!SchoolFileExists(schoolFile)) {
     check.verdict = RunOutcome::NoFile;
     return check;
@@ -206,12 +206,12 @@ SchoolCheck CheckSchoolFile(const std::string& schoolFile) {
     TemporaryFolder scratch;
     RunState state;
     state.exchange = ExchangeFolder(scratch.Path());
-    state.summary.Begin("check");
+    state.summary.Begin(RunKind::Check);
     state.DocXML = std::make_unique<XmlDocument>();
     state.DocXML->Load(schoolFile);
     RefuseNothingToConvert(*state.DocXML, schoolFile);
 
-    // The intake as BExportarClick runs it, into the scratch folder, going on past an
+    // The intake as RunIntake runs it, into the scratch folder, going on past an
     // error wherever the later builders do not need what failed.
     if (auto error = RunBuildersPastErrors(state)) {
       check.verdict = RunOutcome::Error;

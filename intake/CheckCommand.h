@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "core/RunOutcome.h"
@@ -20,6 +21,6 @@ struct SchoolCheck {
 // Runs the intake's builders against a scratch exchange folder of its own (removed again),
 // so no table of the real exchange folder is touched, then reads the whole file once more
 // for the problems that would stop an intake, without stopping at the first.
-SchoolCheck CheckSchoolFile(const std::string& schoolFile);
+SchoolCheck CheckSchoolFile(const std::filesystem::path& schoolFile);
 
 }  // namespace tto

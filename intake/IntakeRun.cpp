@@ -1,9 +1,9 @@
 #include "intake/IntakeRun.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/AnsiText.h"
 #include "core/Messages.h"
 #include "core/RunGuard.h"
 #include "core/RunSteps.h"
@@ -28,8 +28,8 @@ std::vector<std::string> IntakeTables() {
 
 }  // namespace
 
-RunOutcome BExportarClick(RunState& state, Shell& shell) {
-  state.summary.Begin("intake");
+RunOutcome RunIntake(RunState& state, Shell& shell) {
+  state.summary.Begin(RunKind::Intake);
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML)) {
     return EndWithoutFile(state, shell, messages::kNoExisteArchivo);
@@ -47,7 +47,7 @@ RunOutcome BExportarClick(RunState& state, Shell& shell) {
     RemoveLeftoverTemporaries(folder);
 
     WaitCursor waiting(shell);
-    state.summary.SetExchange(PathToAnsi(folder));
+    state.summary.SetExchange(folder);
     try {
       RefuseUnreplaceableTables(folder, IntakeTables());
       TableSet tables(folder);

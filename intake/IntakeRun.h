@@ -6,7 +6,8 @@
 
 namespace tto {
 
-// The intake run: asks for a school file and rebuilds Velmora's working tables from it.
-RunOutcome BExportarClick(RunState& state, Shell& shell);
+// The intake run, the form's BExportarClick: asks for a school file and rebuilds Velmora's
+// working tables from it.
+RunOutcome RunIntake(RunState& state, Shell& shell);
 
 }  // namespace tto

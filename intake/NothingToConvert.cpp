@@ -18,7 +18,7 @@ constexpr const char* kConvertedLists[] = {
 
 }  // namespace
 
-void RefuseNothingToConvert(const XmlDocument& document, const std::string& schoolFile) {
+void RefuseNothingToConvert(const XmlDocument& document, const std::filesystem::path& schoolFile) {
   const std::string file = PathToAnsi(schoolFile);
   const XmlNode root = document.DocumentElement();
   if (root.IsNull()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 #include "xml/XmlDocument.h"
 
@@ -12,6 +12,6 @@ namespace tto {
 // sessions that the builders convert. Rebuilding Velmora's tables from such a file would
 // empty them all and report success. The RunError names the file and the cause (the
 // parser's message and line).
-void RefuseNothingToConvert(const XmlDocument& document, const std::string& schoolFile);
+void RefuseNothingToConvert(const XmlDocument& document, const std::filesystem::path& schoolFile);
 
 }  // namespace tto

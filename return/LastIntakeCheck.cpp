@@ -58,8 +58,7 @@ void CheckAgainstLastIntake(RunState& state, const std::filesystem::path& exchan
   if (last.nombre != nombre) {
     Note(state, NoteKind::SchoolRenamed, codigo, nombre, "antes '" + last.nombre + "'");
   }
-  if (std::filesystem::path(state.FicheroXML).lexically_normal() !=
-      last.schoolFile.lexically_normal()) {
+  if (state.FicheroXML.lexically_normal() != last.schoolFile.lexically_normal()) {
     Note(state, NoteKind::OtherSchoolFile, {}, {},
          schoolFile + "; se exportó desde "_ansi + PathToAnsi(last.schoolFile));
   }

@@ -35,7 +35,7 @@ struct CentroHeader {
   std::string version;
 };
 
-RunError NoCentroRoot(const XmlDocumentFrame& school, const std::string& schoolFile) {
+RunError NoCentroRoot(const XmlDocumentFrame& school, const std::filesystem::path& schoolFile) {
   const std::string file = PathToAnsi(schoolFile);
   if (!school.HasRoot()) {
     return RunError("El archivo XML " + file +
@@ -47,7 +47,7 @@ RunError NoCentroRoot(const XmlDocumentFrame& school, const std::string& schoolF
 }
 
 // The root must be Centro, named exactly so ("/Centro" selects nothing else).
-CentroHeader ReadHeader(const XmlDocumentFrame& school, const std::string& schoolFile) {
+CentroHeader ReadHeader(const XmlDocumentFrame& school, const std::filesystem::path& schoolFile) {
   if (!school.HasRoot() || school.RootName() != "Centro") throw NoCentroRoot(school, schoolFile);
   CentroHeader header;
   header.codigo = school.RootAttributeText("Codigo");
@@ -61,7 +61,7 @@ CentroHeader ReadHeader(const XmlDocumentFrame& school, const std::string& schoo
 // holds the school's subjects, teachers, groups and sessions, and never a horario. So the
 // root's content tells an earlier result picked by mistake, whatever it was renamed to,
 // and a school file is never refused for its name.
-void RefuseResultFile(const XmlDocumentFrame& school, const std::string& schoolFile) {
+void RefuseResultFile(const XmlDocumentFrame& school, const std::filesystem::path& schoolFile) {
   if (school.RootChildrenName() != "horario") return;
   throw RunError("El archivo " + PathToAnsi(schoolFile) +
                  " es un archivo de resultado (su elemento Centro solo contiene horario), no "
@@ -97,9 +97,10 @@ std::string FechaExportacion() {
 }
 
 // D:\Datos\centro.xml gives D:\Datos\ResultadoTarvoscentro.xml.
-std::filesystem::path ResultFilePath(const std::string& schoolFile) {
-  const std::filesystem::path school(schoolFile);
-  return school.parent_path() / (kResultPrefix + school.filename().string());
+std::filesystem::path ResultFilePath(const std::filesystem::path& schoolFile) {
+  std::filesystem::path name(kResultPrefix);
+  name += schoolFile.filename();
+  return schoolFile.parent_path() / name;
 }
 
 // The result file: the school file with its root replaced by a new Centro that keeps only
@@ -114,7 +115,7 @@ void WriteResultFile(RunState& state) {
   // reads a whole set.
   FinishInterruptedCommit(exchange);
   std::int64_t activities = 0;
-  state.summary.SetExchange(PathToAnsi(exchange));
+  state.summary.SetExchange(exchange);
   {
     // Velmora must find every table free again once the run is over, error or not.
     OpenTable soluc(state.wwTableSoluc, exchange);
@@ -166,13 +167,13 @@ void WriteResultFile(RunState& state) {
     asig.Close();
   }
   result->Commit();
-  state.summary.ResultWritten(PathToAnsi(ResultFilePath(state.FicheroXML)), activities);
+  state.summary.ResultWritten(ResultFilePath(state.FicheroXML), activities);
 }
 
 }  // namespace
 
-RunOutcome BImportarClick(RunState& state, Shell& shell) {
-  state.summary.Begin("return");
+RunOutcome RunReturn(RunState& state, Shell& shell) {
+  state.summary.Begin(RunKind::Return);
   shell.ShowMessage(messages::kAbrirFicheroOrdalis, MessageKind::Information);
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML) ||

@@ -11,9 +11,9 @@ namespace tto {
 
 struct SolutionLookups;
 
-// The return run: writes the result file "ResultadoTarvos" + the school file's name from
-// Velmora's solution table SOLUC.
-RunOutcome BImportarClick(RunState& state, Shell& shell);
+// The return run, the form's BImportarClick: writes the result file "ResultadoTarvos" + the
+// school file's name from Velmora's solution table SOLUC.
+RunOutcome RunReturn(RunState& state, Shell& shell);
 
 enum class ActivityPass { Lessons, Tasks };
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/ExchangeChoiceDialog.h"
+#include "app/PathText.h"
 #include "core/Messages.h"
 #include "tests/app/AppTest.h"
 #include "tests/support/FakeHome.h"
@@ -29,7 +30,7 @@ QWidget* Panel(app::TMForm& form, const char* name) {
 }
 
 QString Native(const std::filesystem::path& path) {
-  return QString::fromLocal8Bit(path.string().c_str());
+  return app::QStringFromPath(path);
 }
 
 // What the question showed, and the row to pick (-1: cancel).
@@ -94,7 +95,8 @@ class ExchangeChoiceTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(TipsSay(form, QStringLiteral("sin decidir")));
 
-    fixture.shell.dialogAnswers.push_back(std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml");
+    fixture.shell.dialogAnswers.push_back(std::filesystem::path(TTO_FIXTURES_DIR) /
+                                          "school/realistic.xml");
     Question question;
     const auto asked = Answer(question, 0);
     QTest::mouseClick(Button(form, "BExportar"), Qt::LeftButton);
@@ -116,7 +118,8 @@ class ExchangeChoiceTest : public QObject {
 
     // Asked once: the next run goes to the same folder.
     NoQuestion noQuestion;
-    fixture.shell.dialogAnswers.push_back(std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml");
+    fixture.shell.dialogAnswers.push_back(std::filesystem::path(TTO_FIXTURES_DIR) /
+                                          "school/realistic.xml");
     QTest::mouseClick(Button(form, "BExportar"), Qt::LeftButton);
     QVERIFY(!noQuestion.Asked());
     QVERIFY(!std::filesystem::exists(velmora / "ASIGT.DBF"));
@@ -149,8 +152,8 @@ class ExchangeChoiceTest : public QObject {
         TipsSay(form, QStringLiteral("Elegida por: la elección recordada de una vez anterior")));
     {
       NoQuestion noQuestion;
-      fixture.shell.dialogAnswers.push_back(std::string(TTO_FIXTURES_DIR) +
-                                            "/school/realistic.xml");
+      fixture.shell.dialogAnswers.push_back(std::filesystem::path(TTO_FIXTURES_DIR) /
+                                            "school/realistic.xml");
       QTest::mouseClick(Button(form, "BExportar"), Qt::LeftButton);
       QVERIFY(!noQuestion.Asked());
     }

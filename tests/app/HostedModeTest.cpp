@@ -233,7 +233,7 @@ class HostedModeTest : public QObject {
     QSignalSpy closed(&form, &app::TMForm::Closed);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    fixture.shell.dialogAnswers.push_back((fixture.folder / "nada.xml").string());
+    fixture.shell.dialogAnswers.push_back(fixture.folder / "nada.xml");
 
     QTest::mouseClick(Button(form, qPrintable(button)), Qt::LeftButton);
 
@@ -261,7 +261,8 @@ class HostedModeTest : public QObject {
     QSignalSpy closed(&form, &app::TMForm::Closed);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    fixture.shell.dialogAnswers.push_back(std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml");
+    fixture.shell.dialogAnswers.push_back(std::filesystem::path(TTO_FIXTURES_DIR) /
+                                          "school/realistic.xml");
 
     QTest::mouseClick(Button(form, "BExportar"), Qt::LeftButton);
 
@@ -291,8 +292,8 @@ class HostedModeTest : public QObject {
     form.close();
 
     // The system's text, then the system's reason.
-    const std::string expected = "Unable to write to " + (missingFolder / "Velmora.ini").string() +
-                                 ": no existe";
+    const std::string expected =
+        "Unable to write to " + (missingFolder / "Velmora.ini").string() + ": no existe";
     QCOMPARE(fixture.shell.messages, std::vector<std::string>{expected});
     QVERIFY(!form.isVisible());
     QCOMPARE(closed.count(), 1);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "app/PathText.h"
 #include "app/ProgramText.h"
 #include "app/QtShell.h"
 #include "app/SchoolFolderMemory.h"
@@ -120,7 +121,7 @@ SeenMessage IntakeMessage(const std::filesystem::path& schoolFile,
   std::shared_ptr<bool> answered;
   auto picked = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-        ->setText(QString::fromStdString(schoolFile.string()));
+        ->setText(app::QStringFromPath(schoolFile));
     answered = AnswerMessage(seen);
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reading the field
   });
@@ -341,15 +342,15 @@ class RealDialogsTest : public QObject {
       filters = dialog->nameFilters();
       suffix = dialog->defaultSuffix();
       auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      field->setText(QString::fromStdString((folder / "centro").string()));
+      field->setText(app::QStringFromPath(folder / "centro"));
       static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reading the field
     });
-    const std::optional<std::string> picked = shell.PickSchoolFile();
+    const std::optional<std::filesystem::path> picked = shell.PickSchoolFile();
     QVERIFY(*inspected);
     QCOMPARE(title, QStringLiteral("Archivo XML"));
     QCOMPARE(filters, QStringList{"*.xml"});
     QCOMPARE(suffix, QStringLiteral("xml"));
-    QCOMPARE(picked, std::optional<std::string>((folder / "centro.xml").string()));
+    QCOMPARE(picked, std::optional<std::filesystem::path>(folder / "centro.xml"));
 
     // The next dialog starts at the file picked before; cancelling it picks nothing.
     QString prefilled;
@@ -398,7 +399,7 @@ class RealDialogsTest : public QObject {
     std::shared_ptr<bool> answered;
     auto picked = WhenModal<QFileDialog>([&](QFileDialog* dialog) {
       dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-          ->setText(QString::fromStdString((folder / "nada.xml").string()));
+          ->setText(app::QStringFromPath(folder / "nada.xml"));
       answered = AnswerMessage(seen);
       static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reading the field
     });
@@ -408,9 +409,28 @@ class RealDialogsTest : public QObject {
     QVERIFY(answered && *answered);
     QCOMPARE(seen.text, QStringLiteral("No existe archivo"));
     QCOMPARE(closed.count(), 1);
-    QCOMPARE(form.State().FicheroXML, (folder / "nada.xml").string());
+    QCOMPARE(form.State().FicheroXML, folder / "nada.xml");
     QCOMPARE(testing::ReadFileBytes(folder / "Velmora.ini"),
              "[Transformadores]\r\nTransformado=-1\r\n");
+  }
+
+  // A school file picked in a folder with accents and a dash reaches the run as the very
+  // file, and the message names it as it is spelt.
+  void accentedSchoolFolderReadsAsItIsSpeltInTheMessage() {
+    testing::ScratchFolder root;
+    const std::filesystem::path folder = root / "Horarios 2026–27" / "Ñandú";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path school = folder / "centro.xml";
+    std::ofstream(school) << "<Centro Codigo=\"1\"/>";
+    testing::ScratchFolder exchange;
+
+    const SeenMessage seen = IntakeMessage(school, exchange.path());
+
+    const QString named = QString::fromStdString(root.path().string()) +
+                          QString::fromUtf8("/Horarios 2026–27/Ñandú/centro.xml");
+    QVERIFY2(
+        seen.text.startsWith(QStringLiteral("El archivo XML ") + named + QStringLiteral(" no ")),
+        qPrintable(seen.text));
   }
 };
 

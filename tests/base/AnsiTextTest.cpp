@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace tto {
@@ -66,6 +67,32 @@ TEST(AnsiText, WhatTheCodePageLacksOrWhatIsBrokenBecomesQuestionMark) {
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.utf8);
     EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi);
+  }
+}
+
+// A path reads in messages as it is spelt: accents and the dash through the code page, on
+// Linux with its own slashes; a name's bytes that are no UTF-8 show as marks, whereas a file
+// of ours keeps them as they are, and finds the same file again.
+TEST(AnsiText, PathsReadAsTheyAreSpeltAndKeepTheirBytes) {
+  const TextCase cases[] = {
+      {"/tmp/Horarios 2026\xE2\x80\x93"
+       "27/\xC3\x91"
+       "and\xC3\xBA/centro.xml",
+       "/tmp/Horarios 2026\x96"
+       "27/\xD1"
+       "and\xFA/centro.xml"},
+      {"relativo/a\\b.xml", "relativo/a\\b.xml"},  // a backslash is a letter on Linux
+      {"/tmp/\xCE\xA9/centro.xml", "/tmp/?/centro.xml"},
+      {"/tmp/Pe\xF1"
+       "a/centro.xml",
+       "/tmp/Pe?a/centro.xml"},  // a Latin-1 name, no UTF-8
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const std::filesystem::path path(c.utf8);
+    EXPECT_EQ(PathToAnsi(path), c.ansi);
+    EXPECT_EQ(PathToUtf8(path), c.utf8);
+    EXPECT_EQ(PathFromUtf8(c.utf8).native(), path.native());
   }
 }
 

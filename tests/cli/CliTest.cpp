@@ -267,6 +267,32 @@ std::string Reason(int error) {
   return AnsiToUtf8(files::ReasonForErrorNumber(error));
 }
 
+// Paths with accents and a dash read on the terminal and in the report byte for byte as
+// they were given: the school file in a message, the exchange folder in the summary.
+TEST(CliTest, AccentedPathsReadAsTheyWereGiven) {
+  ScratchFolder work;
+  const std::string folder = work.path().string() + "/Horarios 2026–27/Ñandú";
+  const std::string exchange = folder + "/ZTEMP";
+  std::filesystem::create_directories(exchange);
+  const std::string nothing = folder + "/vacío.xml";
+  std::ofstream(nothing) << "<Centro Codigo=\"1\"/>";
+
+  const CliResult refused = RunCli({"check", nothing});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err.rfind("El archivo XML " + nothing + " no contiene nada que convertir", 0),
+            0u)
+      << refused.err;
+
+  const std::filesystem::path report = work / "informe.json";
+  const CliResult done =
+      RunCli({"intake", "--exchange", exchange, "--report", report.string(), RealisticSchool()});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.out.find("\nCarpeta de intercambio: " + exchange + "\n"), std::string::npos)
+      << done.out;
+  const std::string json = ReadFileBytes(report);
+  EXPECT_NE(json.find("\"exchange\": \"" + exchange + "\","), std::string::npos) << json;
+}
+
 // --report writes where it points and replaces nothing but a regular file: the standard
 // output it already prints to, a pipe another program reads, a device, a file at the end of
 // links (the links kept).
@@ -365,6 +391,24 @@ TEST(CliReport, ThatCannotBeWrittenLeavesTheCompletedRunItsMessageAndExits4) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.err.find("No se puede escribir el informe /dev/full"), std::string::npos)
       << failed.err;
+}
+
+// The report names its run with the command's word, also when the run found no file.
+TEST(CliReport, NamesTheRunWithTheCommandsWord) {
+  ScratchFolder exchange;
+  ScratchFolder work;
+  const std::filesystem::path report = work / "informe.json";
+  for (const std::string run : {"intake", "return", "check"}) {
+    SCOPED_TRACE(run);
+    std::vector<std::string> arguments = {run, "--report", report.string(), "nada.xml"};
+    if (run != "check") {
+      arguments.insert(arguments.begin() + 1, {"--exchange", exchange.path().string()});
+    }
+    EXPECT_EQ(RunCli(arguments, work.path()).status, 2);
+    const std::string json = ReadFileBytes(report);
+    EXPECT_EQ(json.rfind("{\n  \"run\": \"" + run + "\",\n  \"outcome\": \"nofile\",\n", 0), 0u)
+        << json;
+  }
 }
 
 // A report over one of the run's own files would destroy it: refused before the run, as
@@ -479,11 +523,15 @@ TEST(CliWhere, PrintsTheFolderAndTheRuleThatChoseItAndTheRunsFollowIt) {
       << several.err;
   EXPECT_NE(several.err.find(exchange.string()), std::string::npos) << several.err;
   EXPECT_NE(several.err.find(other.string()), std::string::npos) << several.err;
-  for (const char* run : {"intake", "return"}) {
+  for (const std::string run : {"intake", "return"}) {
     SCOPED_TRACE(run);
-    const CliResult refused = RunCliAt(home, {run, school});
+    const std::filesystem::path report = home / "informe.json";
+    const CliResult refused = RunCliAt(home, {run, "--report", report.string(), school});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, several.err);
+    const std::string json = ReadFileBytes(report);
+    EXPECT_EQ(json.rfind("{\n  \"run\": \"" + run + "\",\n  \"outcome\": \"error\",\n", 0), 0u)
+        << json;
   }
   EXPECT_TRUE(std::filesystem::is_empty(exchange));
   EXPECT_TRUE(std::filesystem::is_empty(other));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/AnsiText.h"
@@ -16,7 +17,8 @@ namespace {
 // and does not predict that the intake, which writes into the exchange folder, would fail.
 // Any other failure there is still the error the check found.
 TEST(CheckScratchSpace, AFullTemporaryFolderIsSaidAsSuchNotAsTheIntakesFailure) {
-  const std::string school = std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml";
+  const std::filesystem::path school =
+      std::filesystem::path(TTO_FIXTURES_DIR) / "school/realistic.xml";
   for (const os::ErrorKind error :
        {os::ErrorKind::NoSpace, os::ErrorKind::QuotaFull, os::ErrorKind::Device}) {
     SCOPED_TRACE(error);

@@ -45,7 +45,7 @@ std::string RunIntake(const fs::path& exchange, const fs::path& school, os::Env&
   os::ScopedEnv scoped(env);
   IntakeHarness harness;
   harness.state.exchange = ExchangeFolder(exchange);
-  harness.shell.dialogAnswers.push_back(school.string());
+  harness.shell.dialogAnswers.push_back(school);
   harness.Run();
   return harness.shell.messages.empty() ? "" : harness.shell.messages.back();
 }

@@ -68,7 +68,7 @@ IntakeHarness::IntakeHarness() {
 std::filesystem::path IntakeHarness::OfferSchoolFile(std::string_view body,
                                                      std::string_view fileName) {
   std::filesystem::path path = files.Write(fileName, SchoolFileXml(body));
-  shell.dialogAnswers.push_back(path.string());
+  shell.dialogAnswers.push_back(path);
   return path;
 }
 
@@ -126,7 +126,7 @@ void IntakeHarness::RunWith(std::string_view body) {
 }
 
 void IntakeHarness::Run() {
-  outcome = BExportarClick(state, shell);
+  outcome = RunIntake(state, shell);
 }
 
 Columns IntakeHarness::Read(std::string_view table, const std::vector<std::string>& fields) const {
@@ -156,7 +156,7 @@ std::string IntakeMessage(const std::filesystem::path& exchange,
                           const std::filesystem::path& school) {
   IntakeHarness harness;
   harness.state.exchange = ExchangeFolder(exchange);
-  harness.shell.dialogAnswers.push_back(school.string());
+  harness.shell.dialogAnswers.push_back(school);
   harness.Run();
   return harness.shell.messages.back();
 }

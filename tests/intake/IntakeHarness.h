@@ -38,7 +38,7 @@ class IntakeHarness {
   // Writes a school file and answers the next dialog with its path.
   std::filesystem::path OfferSchoolFile(std::string_view body,
                                         std::string_view fileName = "centro.xml");
-  // One intake run (BExportarClick) on the given school file body; a body with nothing to
+  // One intake run (RunIntake) on the given school file body; a body with nothing to
   // convert gains a lone room, which changes no table.
   void RunWith(std::string_view body);
   // One intake run with whatever the dialog script holds.

@@ -100,17 +100,17 @@ TEST_P(NoSchoolFile, ShowsNoExisteArchivoAndTouchesNothing) {
   IntakeHarness harness;
   harness.state.NumParametros = c.hosted ? 2 : 0;
   harness.state.ResultadoTransformacion = c.flagBefore;
-  std::string picked;
+  std::filesystem::path picked;
   switch (c.pick) {
     case Pick::Cancel:
       harness.shell.dialogAnswers.push_back(std::nullopt);
       break;
     case Pick::MissingFile:
-      picked = (harness.files / "nadie.xml").string();
+      picked = harness.files / "nadie.xml";
       harness.shell.dialogAnswers.push_back(picked);
       break;
     case Pick::Folder:
-      picked = harness.files.path().string();
+      picked = harness.files.path();
       harness.shell.dialogAnswers.push_back(picked);
       break;
   }
@@ -156,7 +156,7 @@ TEST(IntakeRun, CompletesWithMessageFlagAndClosingInHostedMode) {
     EXPECT_EQ(harness.outcome, RunOutcome::Completed);
     EXPECT_EQ(harness.shell.messageKinds, std::vector<MessageKind>{MessageKind::Information});
     EXPECT_EQ(harness.state.ResultadoTransformacion, 1);
-    EXPECT_EQ(harness.state.FicheroXML, school.string());
+    EXPECT_EQ(harness.state.FicheroXML, school);
     EXPECT_NE(harness.state.DocXML, nullptr);
     ExpectTablesOfSchoolA(harness);
   }
@@ -171,7 +171,7 @@ TEST(IntakeRun, CancelledDialogNeverReusesAnEarlierFile) {
       IntakeHarness harness;
       harness.RunWith(kSchoolA);
       if (earlierWasReturn) {  // as a return run leaves it: the path picked there
-        harness.state.FicheroXML = harness.files.Write("otro.xml", SchoolFileXml("")).string();
+        harness.state.FicheroXML = harness.files.Write("otro.xml", SchoolFileXml(""));
       }
       const auto before = FolderSnapshot(harness.exchange.path());
       harness.state.NumParametros = hosted ? 2 : 0;
@@ -205,8 +205,8 @@ TEST(IntakeRun, CompleteSchoolFileLeavesEveryWorkingTable) {
   IntakeHarness harness;
   harness.exchange.Write("CURSOST.DBF", "old");
   harness.exchange.Write("cursost.mdx", "old");
-  harness.shell.dialogAnswers.push_back(
-      (std::filesystem::path(TTO_FIXTURES_DIR) / "school" / "realistic.xml").string());
+  harness.shell.dialogAnswers.push_back(std::filesystem::path(TTO_FIXTURES_DIR) / "school" /
+                                        "realistic.xml");
   harness.Run();
 
   EXPECT_EQ(harness.shell.messages, std::vector<std::string>{"Proceso finalizado"});
@@ -258,7 +258,7 @@ TEST(IntakeRun, SchoolFileWithNothingToConvertIsRefusedAndTouchesNoTable) {
     IntakeHarness harness;
     harness.RunWith(kSchoolA);
     const auto before = FolderSnapshot(harness.exchange.path());
-    harness.shell.dialogAnswers.push_back(harness.files.Write("malo.xml", c.bytes).string());
+    harness.shell.dialogAnswers.push_back(harness.files.Write("malo.xml", c.bytes));
     harness.Run();
     const std::string& message = harness.shell.messages.back();
     EXPECT_NE(message.find((harness.files / "malo.xml").string()), std::string::npos) << message;
@@ -267,6 +267,25 @@ TEST(IntakeRun, SchoolFileWithNothingToConvertIsRefusedAndTouchesNoTable) {
     EXPECT_FALSE(harness.shell.waiting);
     EXPECT_EQ(FolderSnapshot(harness.exchange.path()), before);
   }
+}
+
+// A school file in a folder with accents and a dash: the run keeps the very file, and its
+// message names it as it is spelt.
+TEST(IntakeRun, SchoolFileInAnAccentedFolderIsNamedAsItIsSpelt) {
+  IntakeHarness harness;
+  std::filesystem::create_directories(harness.files / "Horarios 2026–27/Ñandú");
+  const std::filesystem::path school =
+      harness.files.Write("Horarios 2026–27/Ñandú/centro.xml", SchoolFileXml(""));
+  harness.shell.dialogAnswers.push_back(school);
+  harness.Run();
+  EXPECT_EQ(harness.state.FicheroXML, school);
+  ASSERT_EQ(harness.shell.messages.size(), 1u);
+  const std::string named = harness.files.path().string() +
+                            "/Horarios 2026\x96"
+                            "27/\xD1"
+                            "and\xFA/centro.xml";
+  EXPECT_EQ(harness.shell.messages[0].rfind("El archivo XML " + named + " no contiene nada", 0), 0u)
+      << harness.shell.messages[0];
 }
 
 // A file whose only content is one list still converts: one teacher list is enough.

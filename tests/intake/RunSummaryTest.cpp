@@ -162,7 +162,7 @@ TEST(RunSummaryTest, EachKindOfNoteHasItsCountAndFirstExample) {
     EXPECT_EQ(group->examples[0].line, LineOf(c.body, c.needle));
 
     // check finds the same notes without an exchange folder.
-    const SchoolCheck check = CheckSchoolFile((intake.files / "centro.xml").string());
+    const SchoolCheck check = CheckSchoolFile((intake.files / "centro.xml"));
     EXPECT_EQ(check.verdict, RunOutcome::Completed);
     const NoteGroup* checked = Find(check.summary, c.kind);
     ASSERT_NE(checked, nullptr);
@@ -176,9 +176,9 @@ TEST(RunSummaryTest, CleanSchoolGivesTablesWithTheirRowsAndNoNotes) {
   intake.RunWith(CleanSchool());
   ASSERT_EQ(intake.outcome, RunOutcome::Completed);
   const RunSummary& summary = intake.state.summary;
-  EXPECT_EQ(summary.Run(), "intake");
+  EXPECT_EQ(summary.Run(), RunKind::Intake);
   EXPECT_FALSE(summary.HasNotes()) << SummaryText(summary);
-  EXPECT_EQ(summary.Exchange(), PathToAnsi(intake.exchange.path()));
+  EXPECT_EQ(summary.Exchange(), intake.exchange.path());
   const std::vector<std::pair<std::string, std::int64_t>> tables = {
       {"ASIGNOMT", 2},   {"PROFT", 2},    {"AULAT", 2}, {"GRUPOST", 2},
       {"DIASHORAST", 2}, {"COUNTSES", 1}, {"ASIGT", 2}};
@@ -187,7 +187,7 @@ TEST(RunSummaryTest, CleanSchoolGivesTablesWithTheirRowsAndNoNotes) {
   EXPECT_EQ(intake.shell.summaries,
             std::vector<std::string>{SummaryText(summary, SummaryDetail::Glance)});
 
-  const SchoolCheck check = CheckSchoolFile((intake.files / "centro.xml").string());
+  const SchoolCheck check = CheckSchoolFile((intake.files / "centro.xml"));
   EXPECT_EQ(check.verdict, RunOutcome::Completed);
   EXPECT_FALSE(check.summary.HasNotes()) << SummaryText(check.summary);
 }
@@ -208,7 +208,7 @@ TEST(RunSummaryTest, CheckFindsEveryProblemAtOnceAndTheIntakeThenFails) {
                               Sesion("M", "8h", "09:00")});
   IntakeHarness intake;
   const std::filesystem::path file = intake.OfferSchoolFile(body);
-  const SchoolCheck check = CheckSchoolFile(file.string());
+  const SchoolCheck check = CheckSchoolFile(file);
   EXPECT_EQ(check.verdict, RunOutcome::Error);
   EXPECT_FALSE(check.error.empty());
 
@@ -285,7 +285,7 @@ TEST(RunSummaryTest, CheckGoesOnPastAFailingBuilderWhereLaterOnesDoNotNeedIt) {
     SCOPED_TRACE(c.title);
     IntakeHarness intake;
     const std::filesystem::path file = intake.OfferSchoolFile(c.body);
-    const SchoolCheck check = CheckSchoolFile(file.string());
+    const SchoolCheck check = CheckSchoolFile(file);
     EXPECT_EQ(check.verdict, RunOutcome::Error);
     for (const auto& [kind, count] : c.noted) {
       const NoteGroup* group = Find(check.summary, kind);
@@ -305,7 +305,7 @@ TEST(RunSummaryTest, CheckGoesOnPastAFailingBuilderWhereLaterOnesDoNotNeedIt) {
 // the command line's summary has the same lines and the examples below each kind.
 TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
   RunSummary summary;
-  summary.Begin("intake");
+  summary.Begin(RunKind::Intake);
   summary.SetExchange("/z/ZTEMP");
   summary.TableWritten("PROFT", 3);
   summary.TableWritten("AULAT", 0);
@@ -326,7 +326,7 @@ TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
                                       "    ...\r\n"_ansi);
 
   RunSummary quiet;
-  quiet.Begin("return");
+  quiet.Begin(RunKind::Return);
   quiet.ResultWritten("/o/ResultadoTarvoscentro.xml", 12);
   EXPECT_EQ(SummaryText(quiet, SummaryDetail::Glance),
             "Resultado: /o/ResultadoTarvoscentro.xml (12 actividades)\r\nSin avisos\r\n");

@@ -171,7 +171,7 @@ TEST(LastIntakeOfAnotherSchool, AnIntakeRecordsItsSchoolForTheReturn) {
       "<Aulas><Aula Codigo=\"AULA12\" Denominacion=\"Aula 12\"/>"
       "<Aula Codigo=\"A12\" Denominacion=\"A12\"/></Aulas>\n");
   harness.OfferSchoolFile(school);
-  ASSERT_EQ(BExportarClick(harness.state, harness.shell), RunOutcome::Completed)
+  ASSERT_EQ(RunIntake(harness.state, harness.shell), RunOutcome::Completed)
       << harness.shell.messages.back();
   // The intake's tables as fuller ones, for a lesson to go back.
   for (const char* table : {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "DIASHORAST", "ASIGT"}) {
@@ -189,7 +189,7 @@ TEST(LastIntakeOfAnotherSchool, AnIntakeRecordsItsSchoolForTheReturn) {
       << harness.shell.messages.back();
   EXPECT_FALSE(harness.Result("otro.xml").has_value());
 
-  harness.shell.dialogAnswers.push_back((harness.schools / "centro.xml").string());
+  harness.shell.dialogAnswers.push_back(harness.schools / "centro.xml");
   harness.Run();
   EXPECT_EQ(harness.outcome, RunOutcome::Completed) << harness.shell.messages.back();
   EXPECT_FALSE(harness.state.summary.HasNotes()) << SummaryText(harness.state.summary);

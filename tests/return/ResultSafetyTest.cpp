@@ -145,7 +145,7 @@ TEST(ResultAsSchoolFile, RenamedIsRefusedAndNoSchoolFileIsForItsName) {
   const std::string result = ReadFileBytes(harness.ResultPath());
 
   const std::filesystem::path renamed = harness.schools.Write("horario-final.xml", result);
-  harness.shell.dialogAnswers.push_back(renamed.string());
+  harness.shell.dialogAnswers.push_back(renamed);
   harness.Run();
   EXPECT_EQ(harness.outcome, RunOutcome::Error);
   ExpectMessageHas(harness.shell.messages.back(), {"horario-final.xml", "archivo de resultado",

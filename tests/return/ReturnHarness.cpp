@@ -290,7 +290,7 @@ void ReturnHarness::WriteSoluc(const std::vector<SolucRow>& rows, SolucLayout la
 std::filesystem::path ReturnHarness::OfferSchoolFile(std::string_view xml,
                                                      std::string_view fileName) {
   const std::filesystem::path file = schools.Write(fileName, xml);
-  shell.dialogAnswers.push_back(file.string());
+  shell.dialogAnswers.push_back(file);
   return file;
 }
 
@@ -303,7 +303,7 @@ void ReturnHarness::OfferSame() {
 }
 
 void ReturnHarness::Run() {
-  outcome = BImportarClick(state, shell);
+  outcome = RunReturn(state, shell);
 }
 
 std::filesystem::path ReturnHarness::ResultPath(std::string_view schoolFileName) const {

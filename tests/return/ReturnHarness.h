@@ -105,7 +105,7 @@ class ReturnHarness {
   // Answers the next dialog with the school file an earlier run picked.
   void OfferSame();
 
-  void Run();                         // BImportarClick with the script as it stands
+  void Run();                         // RunReturn with the script as it stands
   std::optional<RunOutcome> outcome;  // how the last run ended
 
   std::filesystem::path ResultPath(std::string_view schoolFileName = "centro.xml") const;

@@ -257,7 +257,7 @@ TEST_F(ReturnRun, EarlierResultFilePickedAgainIsRefused) {
   ASSERT_TRUE(harness.Result().has_value());
   const std::string earlier = ReadFileBytes(harness.ResultPath());
 
-  harness.shell.dialogAnswers.push_back(harness.ResultPath().string());
+  harness.shell.dialogAnswers.push_back(harness.ResultPath());
   harness.Run();
 
   EXPECT_EQ(harness.outcome, RunOutcome::Error);
@@ -321,7 +321,7 @@ TEST_F(ReturnRun, IntakeThenReturnWithTheDialogCancelledEndsWithoutAFile) {
   for (const bool hosted : {false, true}) {
     harness.state.NumParametros = hosted ? 2 : 0;
     harness.OfferSchoolFile(IntakeSchoolFile());
-    BExportarClick(harness.state, harness.shell);
+    RunIntake(harness.state, harness.shell);
     ASSERT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
     harness.WriteSoluc(kIntakeSoluc);
     harness.shell.events.clear();
@@ -339,14 +339,14 @@ TEST_F(ReturnRun, IntakeThenReturnWithTheDialogCancelledEndsWithoutAFile) {
 
 TEST_F(ReturnRun, IntakeAfterAReturnFindsEveryTableFree) {
   harness.OfferSchoolFile(IntakeSchoolFile());
-  BExportarClick(harness.state, harness.shell);
+  RunIntake(harness.state, harness.shell);
   harness.WriteSoluc(kIntakeSoluc);
   harness.OfferSame();
   harness.Run();
   ASSERT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
 
   harness.OfferSame();
-  BExportarClick(harness.state, harness.shell);
+  RunIntake(harness.state, harness.shell);
   EXPECT_EQ(harness.shell.messages.back(), messages::kProcesoFinalizado);
 
   harness.OfferSame();

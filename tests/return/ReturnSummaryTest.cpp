@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/AnsiText.h"
 #include "core/RunSummary.h"
 #include "tests/return/ReturnHarness.h"
 
@@ -29,10 +29,10 @@ TEST(ReturnSummary, ResultFileActivitiesAndEveryRowLeftOutOrChanged) {
   ASSERT_EQ(harness.outcome, RunOutcome::Completed);
 
   const RunSummary& summary = harness.state.summary;
-  EXPECT_EQ(summary.Run(), "return");
-  EXPECT_EQ(summary.Exchange(), PathToAnsi(harness.exchange.path()));
+  EXPECT_EQ(summary.Run(), RunKind::Return);
+  EXPECT_EQ(summary.Exchange(), harness.exchange.path());
   ASSERT_TRUE(summary.ResultFile().has_value());
-  EXPECT_EQ(summary.ResultFile()->path, PathToAnsi(harness.ResultPath()));
+  EXPECT_EQ(summary.ResultFile()->path, harness.ResultPath());
   EXPECT_EQ(summary.ResultFile()->activities, 3);
   ASSERT_TRUE(harness.Result().has_value());
   EXPECT_EQ(harness.Result()->Activities().size(), 3u);
@@ -54,6 +54,29 @@ TEST(ReturnSummary, ResultFileActivitiesAndEveryRowLeftOutOrChanged) {
     ASSERT_EQ(notes[i]->examples.size(), 1u);
     EXPECT_EQ(notes[i]->examples[0].row, expected[i].row);
   }
+}
+
+// The result file beside a school file in a folder with accents and a dash: the summary
+// names it as it is spelt.
+TEST(ReturnSummary, ResultInAnAccentedFolderIsNamedAsItIsSpelt) {
+  ReturnHarness harness;
+  harness.WriteWorkingTables();
+  harness.WriteSoluc({kLesson});
+  const std::filesystem::path folder = harness.schools / "Horarios 2026–27/Ñandú";
+  std::filesystem::create_directories(folder);
+  harness.OfferSchoolFile(SchoolFileXml(), "Horarios 2026–27/Ñandú/centro.xml");
+  harness.Run();
+  ASSERT_EQ(harness.outcome, RunOutcome::Completed) << harness.shell.messages.back();
+  const std::filesystem::path result = folder / "ResultadoTarvoscentro.xml";
+  EXPECT_TRUE(ReadResultFile(result).has_value());
+  EXPECT_EQ(harness.state.summary.ResultFile()->path, result);
+  const std::string named = harness.schools.path().string() +
+                            "/Horarios 2026\x96"
+                            "27/\xD1"
+                            "and\xFA/ResultadoTarvoscentro.xml";
+  EXPECT_NE(SummaryText(harness.state.summary).find("Resultado: " + named + " (1 actividades)"),
+            std::string::npos)
+      << SummaryText(harness.state.summary);
 }
 
 TEST(ReturnSummary, CleanSolucGivesNoNotes) {

@@ -2,11 +2,11 @@
 
 namespace tto::testing {
 
-std::optional<std::string> ScriptedShell::PickSchoolFile() {
+std::optional<std::filesystem::path> ScriptedShell::PickSchoolFile() {
   ++dialogsShown;
   events.emplace_back("dialog");
   if (dialogAnswers.empty()) return std::nullopt;
-  std::optional<std::string> answer = std::move(dialogAnswers.front());
+  std::optional<std::filesystem::path> answer = std::move(dialogAnswers.front());
   dialogAnswers.pop_front();
   return answer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ class ScriptedShell : public Shell {
  public:
   // Answers for the next dialogs, in order: a path, or nothing for a cancelled dialog.
   // When the script runs out, the dialog is cancelled.
-  std::deque<std::optional<std::string>> dialogAnswers;
+  std::deque<std::optional<std::filesystem::path>> dialogAnswers;
 
   // What happened, in order: "dialog", "message:<text>", "wait:on", "wait:off", "close".
   std::vector<std::string> events;
@@ -25,7 +26,7 @@ class ScriptedShell : public Shell {
   int closes = 0;
   bool waiting = false;
 
-  std::optional<std::string> PickSchoolFile() override;
+  std::optional<std::filesystem::path> PickSchoolFile() override;
   void ShowMessage(std::string_view ansiText, MessageKind kind) override;
   // Records the message as ShowMessage does, and the summary.
   void ShowCompleted(std::string_view ansiText, std::string_view summary) override;
