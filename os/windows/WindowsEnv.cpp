@@ -386,25 +386,24 @@ class WindowsEnv : public Env {
 
   void Replace(const fs::path& from, const fs::path& to, const fs::path* keepOldAs) override {
     const bool oldIsFile = IsPlainFile(to);
-    if (keepOldAs != nullptr && oldIsFile) {
-      ReplaceKeeping(from, to, *keepOldAs);
-      return;
-    }
-    if (::MoveFileExW(from.c_str(), to.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return;
-    }
-    const DWORD error = ::GetLastError();
-    // A file another handle holds open (a table whose old file is still locked) cannot
-    // lose its name to a rename; ReplaceFileW moves it aside first, which works wherever
-    // every holder lets the file be removed. The old file then goes.
-    if (oldIsFile && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)) {
+    if (keepOldAs == nullptr || !oldIsFile) {
+      if (::MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return;
+      }
+      const DWORD error = ::GetLastError();
+      // A rename never takes the name of a file that another handle holds open (a table
+      // whose old file is still locked); moving the old file aside first does, wherever
+      // every holder lets the file be removed. The old file then goes.
+      if (!oldIsFile || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
+        throw Error(error, Operation::Rename, to);
+      }
       const fs::path aside = files::TemporaryPath(to, files::NewTemporaryTag());
-      ReplaceKeeping(from, to, aside);
+      ReplaceMovingAside(from, to, aside);
       ::DeleteFileW(aside.c_str());
       return;
     }
-    throw Error(error, Operation::Rename, to);
+    ReplaceMovingAside(from, to, *keepOldAs);
   }
 
   void Remove(const fs::path& path) override {
@@ -497,9 +496,9 @@ class WindowsEnv : public Env {
   }
 
  private:
-  // Puts from in to's place with ReplaceFileW, the old file kept as backup (which an
-  // older file of that name gives way to). ReplaceFileW takes full paths only.
-  static void ReplaceKeeping(const fs::path& from, const fs::path& to, const fs::path& backup) {
+  // Puts from in to's place with the old file moved aside to backup (which an older file
+  // of that name gives way to): ReplaceFileW, which takes full paths only.
+  static void ReplaceMovingAside(const fs::path& from, const fs::path& to, const fs::path& backup) {
     std::error_code ignored;
     const fs::path fullFrom = fs::absolute(from, ignored);
     const fs::path fullTo = fs::absolute(to, ignored);
@@ -509,12 +508,22 @@ class WindowsEnv : public Env {
                        nullptr)) {
       return;
     }
-    const DWORD error = ::GetLastError();
+    DWORD error = ::GetLastError();
+    // ReplaceFileW wants the new file to itself, and the table store keeps a new table
+    // locked until it is in place: the two renames ReplaceFileW would make are made here.
+    if (error == ERROR_SHARING_VIOLATION) {
+      if (!::MoveFileExW(fullTo.c_str(), fullBackup.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        throw LastError(Operation::Rename, to);
+      }
+      if (::MoveFileExW(fullFrom.c_str(), fullTo.c_str(), MOVEFILE_WRITE_THROUGH)) return;
+      error = ::GetLastError();
+    } else if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      throw Error(error, Operation::Rename, to);
+    }
     // The old file was moved aside and the new one could not follow: the old one goes
     // back, so that a failed replacement changes nothing.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      ::MoveFileExW(fullBackup.c_str(), fullTo.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
+    ::MoveFileExW(fullBackup.c_str(), fullTo.c_str(), MOVEFILE_WRITE_THROUGH);
     throw Error(error, Operation::Rename, to);
   }
 
