@@ -15,13 +15,7 @@
 #include <filesystem>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "os/windows/Win32.h"
 #endif
 
 namespace tto::testing {
