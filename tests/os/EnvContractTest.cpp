@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "os/Env.h"
+#include "tests/os/SymbolicLinks.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace tto::os {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::IsSymbolicLink;
+using testing::MakeSymbolicLink;
 using testing::ReadFileBytes;
 using testing::ScratchFolder;
 
@@ -132,18 +135,22 @@ TEST(EnvContract, ALockKeepsEveryOtherOpenerOutUntilItsFileCloses) {
 TEST(EnvContract, ALinkIsSeenAsALinkAndNeverOpenedWhereLinksAreRefused) {
   ScratchFolder scratch;
   const fs::path target = scratch.Write("destino.txt", "fuera");
-  fs::create_symlink(target, scratch / "enlace");
-  const std::optional<FileInfo> link = System().Stat(scratch / "enlace", false);
-  ASSERT_TRUE(link);
-  EXPECT_EQ(link->type, FileInfo::Type::Link);
-  EXPECT_EQ(System().Stat(scratch / "enlace", true)->type, FileInfo::Type::RegularFile);
-  EXPECT_EQ(System().Stat(scratch / "enlace", true)->id, System().Stat(target, true)->id);
-  EXPECT_NE(System().Stat(scratch / "enlace", true)->id, System().Stat(scratch.path(), true)->id);
-  EXPECT_EQ(System().ReadLink(scratch / "enlace"), target);
-  EXPECT_EQ(KindThrownBy(
-                [&] { System().Open(scratch / "enlace", {.access = OpenFor::Access::ReadWrite}); }),
-            ErrorKind::IsLink);
-  EXPECT_NE(System().Open(scratch / "enlace", {.refuseLinks = false}), nullptr);
+  if (MakeSymbolicLink(target, scratch / "enlace")) {
+    const std::optional<FileInfo> link = System().Stat(scratch / "enlace", false);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->type, FileInfo::Type::Link);
+    EXPECT_EQ(System().Stat(scratch / "enlace", true)->type, FileInfo::Type::RegularFile);
+    EXPECT_EQ(System().Stat(scratch / "enlace", true)->id, System().Stat(target, true)->id);
+    EXPECT_NE(System().Stat(scratch / "enlace", true)->id, System().Stat(scratch.path(), true)->id);
+    EXPECT_EQ(System().ReadLink(scratch / "enlace"), target);
+    EXPECT_EQ(KindThrownBy([&] {
+                System().Open(scratch / "enlace", {.access = OpenFor::Access::ReadWrite});
+              }),
+              ErrorKind::IsLink);
+    EXPECT_NE(System().Open(scratch / "enlace", {.refuseLinks = false}), nullptr);
+  }
+  EXPECT_NE(System().Stat(target, false)->id, System().Stat(scratch.path(), false)->id);
+  EXPECT_EQ(System().Stat(target, false)->type, FileInfo::Type::RegularFile);
   EXPECT_FALSE(System().Stat(scratch / "nada", false));
   EXPECT_FALSE(System().Stat(target / "dentro", true));  // a file on the way: nothing there
   EXPECT_EQ(System().Stat(scratch.path(), true)->type, FileInfo::Type::Folder);
@@ -166,12 +173,13 @@ TEST(EnvContract, ReplaceTakesTheNameInOneStepKeepingTheOldFileWhenAsked) {
 
   // A link in the target's place is replaced; the file it named stays as it was.
   const fs::path outside = scratch.Write("fuera.txt", "fuera");
-  fs::create_symlink(outside, scratch / "enlace");
-  scratch.Write("tercero.tmp", "tercero");
-  System().Replace(scratch / "tercero.tmp", scratch / "enlace");
-  EXPECT_FALSE(fs::is_symlink(scratch / "enlace"));
-  EXPECT_EQ(ReadFileBytes(scratch / "enlace"), "tercero");
-  EXPECT_EQ(ReadFileBytes(outside), "fuera");
+  if (MakeSymbolicLink(outside, scratch / "enlace")) {
+    scratch.Write("tercero.tmp", "tercero");
+    System().Replace(scratch / "tercero.tmp", scratch / "enlace");
+    EXPECT_FALSE(IsSymbolicLink(scratch / "enlace"));
+    EXPECT_EQ(ReadFileBytes(scratch / "enlace"), "tercero");
+    EXPECT_EQ(ReadFileBytes(outside), "fuera");
+  }
 
   // A failed replacement changes nothing.
   EXPECT_EQ(KindThrownBy([&] { System().Replace(scratch / "no-hay", target, &kept); }),
@@ -182,10 +190,11 @@ TEST(EnvContract, ReplaceTakesTheNameInOneStepKeepingTheOldFileWhenAsked) {
 TEST(EnvContract, RemoveTakesAwayANameAndNeverWhatALinkNames) {
   ScratchFolder scratch;
   const fs::path target = scratch.Write("destino.txt", "x");
-  fs::create_symlink(target, scratch / "enlace");
-  System().Remove(scratch / "enlace");
-  EXPECT_FALSE(fs::is_symlink(scratch / "enlace"));
-  EXPECT_TRUE(fs::exists(target));
+  if (MakeSymbolicLink(target, scratch / "enlace")) {
+    System().Remove(scratch / "enlace");
+    EXPECT_FALSE(IsSymbolicLink(scratch / "enlace"));
+    EXPECT_TRUE(fs::exists(target));
+  }
   System().Remove(target);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(KindThrownBy([&] { System().Remove(target); }), ErrorKind::NotFound);
