@@ -1,7 +1,7 @@
 #include "tests/support/ScratchFolder.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -9,9 +9,17 @@
 namespace tto::testing {
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tto-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  namespace fs = std::filesystem;
+  static std::mt19937_64 random{std::random_device{}()};
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const fs::path candidate = base / ("tto-" + std::to_string(random() % 1000000000000));
+    // Made here or not at all: a folder of that name that is already there is another's.
+    if (fs::create_directory(candidate)) path_ = candidate;
+  }
+  if (path_.empty()) throw std::runtime_error("no scratch folder in " + base.string());
+  // The owner's alone, as mkdtemp would make it.
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 ScratchFolder::~ScratchFolder() {
