@@ -202,14 +202,10 @@ void AtomicFileWriter::Fail(os::ErrorKind kind, std::string_view systemText) {
   const bool again = failed_;
   Discard();
   failed_ = true;
-  std::string text(failureText_);
-  if (const auto at = text.find("%s"); at != std::string::npos) {
-    text.replace(at, 2, PathToAnsi(target_));
-  }
   // The system's reason ("no queda espacio en el disco") says why; a writer that failed
   // before has said it already.
-  if (!again) text += ": " + files::ReasonText(kind, systemText);
-  throw RunError(text);
+  throw RunError(
+      files::FailureText(failureText_, target_, again ? "" : files::ReasonText(kind, systemText)));
 }
 
 }  // namespace tto

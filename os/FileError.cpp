@@ -87,6 +87,16 @@ std::string DescribeFileError(const FileError& error) {
          ": " + ReasonText(error);
 }
 
+std::string FailureText(std::string_view failureText, const std::filesystem::path& path,
+                        std::string_view reason) {
+  std::string text(failureText);
+  if (const auto at = text.find("%s"); at != std::string::npos) {
+    text.replace(at, 2, PathToAnsi(path));
+  }
+  if (!reason.empty()) text.append(": ").append(reason);
+  return text;
+}
+
 std::string ReasonForErrorNumber(int error) {
   return ReasonText(KindOfErrorNumber(error), std::generic_category().message(error));
 }

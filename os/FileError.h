@@ -88,6 +88,12 @@ std::string ReasonText(const FileError& error);
 os::ErrorKind KindOfErrorNumber(int error);
 std::string ReasonForErrorNumber(int error);
 
+// A failure as the person reads it: failureText (program text) with the path in place of
+// %s, then ": " and the reason ("Unable to write to /x/a.ini: no queda espacio en el disco"),
+// when there is one.
+std::string FailureText(std::string_view failureText, const std::filesystem::path& path,
+                        std::string_view reason);
+
 // Whether the kind says nothing is at the path (no such entry, or a part of the path that
 // is not a folder).
 inline bool IsAbsence(os::ErrorKind kind) {

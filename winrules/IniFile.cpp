@@ -26,9 +26,7 @@ constexpr std::string_view kWriteError = "Unable to write to %s";
 
 // The system's text, then the system's reason.
 [[noreturn]] void Fail(const fs::path& file, const files::FileError& error) {
-  std::string text(kWriteError);
-  text.replace(text.find("%s"), 2, PathToAnsi(file));
-  throw RunError(text + ": " + files::ReasonText(error));
+  throw RunError(files::FailureText(kWriteError, file, files::ReasonText(error)));
 }
 
 // The file's bytes; empty when it does not exist. Anything else that keeps us from

@@ -29,11 +29,7 @@ constexpr int kStandardStreams[] = {STDOUT_FILENO, STDERR_FILENO};
 
 [[noreturn]] void Fail(std::string_view failureText, const fs::path& target,
                        const std::string& reason) {
-  std::string text(failureText);
-  if (const auto at = text.find("%s"); at != std::string::npos) {
-    text.replace(at, 2, PathToAnsi(target));
-  }
-  throw RunError(text + ": " + reason);
+  throw RunError(files::FailureText(failureText, target, reason));
 }
 
 [[noreturn]] void Fail(std::string_view failureText, const fs::path& target, int error) {

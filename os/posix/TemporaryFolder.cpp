@@ -7,17 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <string>
-#include <string_view>
 #include <system_error>
 
-#include "base/AnsiText.h"
-#include "base/RunError.h"
 #include "os/AtomicFile.h"
 #include "os/Env.h"
 #include "os/FileError.h"
 #include "os/Files.h"
+#include "os/OwnFolders.h"
 #include "os/posix/FolderRemovedOnSignal.h"
 #include "os/posix/PosixError.h"
 
@@ -41,21 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "transtarvos-" + process id + "-" + a tag of digits.
-constexpr std::string_view kPrefix = "transtarvos-";
-
-// The process id a folder's name carries; nothing for a name not made as ours.
-std::optional<pid_t> OwnerOf(std::string_view name) {
-  if (!name.starts_with(kPrefix)) return std::nullopt;
-  name.remove_prefix(kPrefix.size());
-  pid_t pid = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (error != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-') {
-    return std::nullopt;
-  }
-  return pid;
-}
-
 bool IsRunning(pid_t pid) {
   return ::kill(pid, 0) == 0 || errno == EPERM;
 }
@@ -67,8 +49,11 @@ bool IsRunning(pid_t pid) {
 void RemoveLeftovers(const fs::path& base) noexcept {
   try {
     for (const fs::path& entry : files::ListFolder(base)) {
-      const std::optional<pid_t> owner = OwnerOf(entry.filename().native());
-      if (!owner || *owner == ::getpid() || IsRunning(*owner)) continue;
+      const std::optional<std::uint64_t> owner = own_folders::OwnerOf(entry);
+      if (!owner || *owner == static_cast<std::uint64_t>(::getpid()) ||
+          IsRunning(static_cast<pid_t>(*owner))) {
+        continue;
+      }
       struct stat info {};
       if (::lstat(entry.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
           info.st_uid != ::geteuid()) {
@@ -86,38 +71,19 @@ void RemoveLeftovers(const fs::path& base) noexcept {
   }
 }
 
-[[noreturn]] void Fail(const fs::path& base, const files::FileError& error) {
-  throw RunError("No se puede crear una carpeta temporal en " + PathToAnsi(base) + ": " +
-                 files::ReasonText(error));
-}
-
 }  // namespace
 
-fs::path TemporaryFolder::Base() {
-  return os::Env::Current().TemporaryFolder();
-}
-
 TemporaryFolder::TemporaryFolder() {
-  os::Env& env = os::Env::Current();
   const fs::path base = Base();
   RemoveLeftovers(base);
-  const std::string stem = std::string(kPrefix) + std::to_string(::getpid()) + "-";
-  for (int attempt = 0; path_.empty(); ++attempt) {
-    const fs::path candidate = base / (stem + files::NewTemporaryTag());
-    try {
-      env.MakeFolder(candidate);
-      path_ = candidate;
-    } catch (const files::FileError& error) {
-      if (error.kind() != os::ErrorKind::Exists || attempt == 100) Fail(base, error);
-    }
-  }
+  path_ = own_folders::Make(base, static_cast<std::uint64_t>(::getpid()));
   const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const files::FileError error = os::posix::Error(errno, files::Operation::Lock, path_);
     if (fd >= 0) ::close(fd);
     std::error_code ignored;
     fs::remove(path_, ignored);
-    Fail(base, error);
+    own_folders::FailToMake(base, error);
   }
   held_ = std::make_unique<Held>(fd);
   held_->removedOnSignal = std::make_unique<FolderRemovedOnSignal>(path_, fd);

@@ -23,11 +23,7 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(std::string_view failureText, const fs::path& target,
                        const std::string& reason) {
-  std::string text(failureText);
-  if (const auto at = text.find("%s"); at != std::string::npos) {
-    text.replace(at, 2, PathToAnsi(target));
-  }
-  throw RunError(text + ": " + reason);
+  throw RunError(files::FailureText(failureText, target, reason));
 }
 
 std::span<const std::uint8_t> AsBytes(std::string_view text) {

@@ -1,17 +1,14 @@
 #include "os/TemporaryFolder.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 
-#include "base/AnsiText.h"
-#include "base/RunError.h"
 #include "os/AtomicFile.h"
 #include "os/Env.h"
 #include "os/FileError.h"
 #include "os/Files.h"
+#include "os/OwnFolders.h"
 #include "os/windows/WideText.h"
 #include "os/windows/Win32.h"
 
@@ -32,22 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "transtarvos-" + process id + "-" + a tag of digits.
-constexpr std::wstring_view kPrefix = L"transtarvos-";
-
-// The process id a folder's name carries; nothing for a name not made as ours.
-std::optional<DWORD> OwnerOf(std::wstring_view name) {
-  if (!name.starts_with(kPrefix)) return std::nullopt;
-  name.remove_prefix(kPrefix.size());
-  const std::string digits = os::windows::Utf8Of(name);
-  DWORD pid = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-  if (error != std::errc() || pid == 0 || end == digits.data() + digits.size() || *end != '-') {
-    return std::nullopt;
-  }
-  return pid;
-}
-
 bool IsRunning(DWORD pid) {
   const os::windows::Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   // A process of another user is there, though it may not be looked at.
@@ -63,8 +44,10 @@ void RemoveLeftovers(const fs::path& base) noexcept {
   try {
     os::Env& env = os::Env::Current();
     for (const fs::path& entry : files::ListFolder(base)) {
-      const std::optional<DWORD> owner = OwnerOf(entry.filename().native());
-      if (!owner || *owner == ::GetCurrentProcessId() || IsRunning(*owner)) continue;
+      const std::optional<std::uint64_t> owner = own_folders::OwnerOf(entry);
+      if (!owner || *owner == ::GetCurrentProcessId() || IsRunning(static_cast<DWORD>(*owner))) {
+        continue;
+      }
       const std::optional<os::FileInfo> info = env.Stat(entry, false);
       if (!info || info->type != os::FileInfo::Type::Folder) continue;
       if (env.LockFolder(entry) == nullptr) continue;  // released before the removal
@@ -75,38 +58,20 @@ void RemoveLeftovers(const fs::path& base) noexcept {
   }
 }
 
-[[noreturn]] void Fail(const fs::path& base, const files::FileError& error) {
-  throw RunError("No se puede crear una carpeta temporal en " + PathToAnsi(base) + ": " +
-                 files::ReasonText(error));
-}
-
 }  // namespace
-
-fs::path TemporaryFolder::Base() {
-  return os::Env::Current().TemporaryFolder();
-}
 
 TemporaryFolder::TemporaryFolder() {
   os::Env& env = os::Env::Current();
   const fs::path base = Base();
   RemoveLeftovers(base);
-  const std::wstring stem = std::wstring(kPrefix) + std::to_wstring(::GetCurrentProcessId()) + L"-";
-  for (int attempt = 0; path_.empty(); ++attempt) {
-    const fs::path candidate = base / (stem + fs::path(files::NewTemporaryTag()).native());
-    try {
-      env.MakeFolder(candidate);
-      path_ = candidate;
-    } catch (const files::FileError& error) {
-      if (error.kind() != os::ErrorKind::Exists || attempt == 100) Fail(base, error);
-    }
-  }
+  path_ = own_folders::Make(base, ::GetCurrentProcessId());
   held_ = std::make_unique<Held>();
   try {
     held_->lock = env.LockFolder(path_);
   } catch (const files::FileError& error) {
     std::error_code ignored;
     fs::remove(path_, ignored);
-    Fail(base, error);
+    own_folders::FailToMake(base, error);
   }
 }
 
