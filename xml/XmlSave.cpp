@@ -2,6 +2,8 @@
 
 #include <libxml/xmlsave.h>
 
+#include "xml/XmlUntrusted.h"
+
 namespace tto::xml {
 namespace {
 
@@ -28,6 +30,7 @@ std::string PlainDeclaration(const xmlDoc* doc) {
 
 // The document's bytes; empty on failure (an encoding libxml2 cannot write).
 std::string Serialize(xmlDoc* doc, const char* encoding, int options) {
+  PrepareLibrary();
   std::string bytes;
   xmlSaveCtxt* context = xmlSaveToIO(CollectOutput, nullptr, &bytes, encoding, options);
   if (context == nullptr) return {};

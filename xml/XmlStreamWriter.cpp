@@ -13,6 +13,7 @@
 #include "xml/XmlDocumentFrameImpl.h"
 #include "xml/XmlNames.h"
 #include "xml/XmlSave.h"
+#include "xml/XmlUntrusted.h"
 
 // The markup is written as libxml2's format output writes a tree whose elements hold only
 // elements: each child on a line of its own, indented two blanks a level, an element
@@ -78,6 +79,7 @@ class EncodedOutput {
         known == XML_CHAR_ENCODING_ASCII) {
       return;
     }
+    xml::PrepareLibrary();
     xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(encoding.c_str());
     if (handler == nullptr) return;  // the prolog was written as UTF-8 then
     buffer_ = xmlOutputBufferCreateIO(Deliver, nullptr, this, handler);

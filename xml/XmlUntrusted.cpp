@@ -16,6 +16,7 @@
 #include "os/FileError.h"
 #include "os/FileIo.h"
 #include "xml/AttributeEntities.h"
+#include "xml/Windows1252Codec.h"
 
 // What a school file can try, and what stops it:
 // - external entities and an external DTD (file or network): the process-wide entity
@@ -48,6 +49,7 @@ void PrepareLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
     xmlInitParser();
+    RegisterWindows1252Codec();
     xmlSetExternalEntityLoader(RefuseExternalEntity);
     xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
     xmlThrDefSetGenericErrorFunc(nullptr, IgnoreMessage);

@@ -30,8 +30,9 @@ using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
 // options (entities are not substituted, no DTD is loaded, no limit is lifted).
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-// Sets up libxml2 once for the process: external entities are refused whoever asks, and
-// its messages go nowhere. Called before every parse.
+// Sets up libxml2 once for the process: external entities are refused whoever asks, its
+// messages go nowhere, and windows-1252 is known (Windows1252Codec.h). Called before every
+// parse and every save.
 void PrepareLibrary();
 
 // The line where an element of a parsed document starts (0 for created elements).
