@@ -3,6 +3,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/AnsiText.h"
+#include "cli/Where.h"
+
 namespace tto::cli {
 
 namespace {
@@ -75,11 +78,11 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
         throw UsageError("--report does not apply here");
       if (invocation.report) throw UsageError("--report given twice");
       if (value->empty()) throw UsageError("--report needs a file");
-      invocation.report = *value;
+      invocation.report = PathFromUtf8(*value);
     } else if (OptionValue(arguments, i, kExchangeOption, "a folder", value)) {
       if (invocation.exchange) throw UsageError("--exchange given twice");
       if (value->empty()) throw UsageError("--exchange needs a folder");
-      invocation.exchange = *value;
+      invocation.exchange = PathFromUtf8(*value);
     } else {
       throw UsageError("unknown option '" + argument + "'");
     }
@@ -121,19 +124,12 @@ std::string HelpText() {
          "      to a .DBF file\n"
          "  transtarvos where [--exchange DIR]\n"
          "      print the exchange folder the other commands would use, and which rule\n"
-         "      chose it\n"
-         "  transtarvos install-bridge FOLDER\n"
-         "      put the bridge TransTarvosOrdalis.exe into Velmora's folder in a Wine prefix,\n"
-         "      so that Velmora under Wine opens this window; FOLDER is a Unix path inside\n"
-         "      the prefix, or a Windows path (C:\\Velmora) of $WINEPREFIX (~/.wine)\n"
+         "      chose it\n" +
+         std::string(InstallBridgeHelp()) +
          "  transtarvos --help | --version\n"
          "\n"
-         "Options:\n"
-         "  --exchange DIR  the exchange folder; by default Velmora's C:\\ZTEMP under Wine,\n"
-         "                  looked for in this order: $WINEPREFIX/dosdevices/c:/ZTEMP; the\n"
-         "                  folder chosen before (in the window, F2); the one Wine prefix\n"
-         "                  holding ZTEMP among ~/.wine, Bottles, PlayOnLinux, Lutris and\n"
-         "                  CrossOver (see 'transtarvos where')\n"
+         "Options:\n" +
+         std::string(ExchangeOptionHelp()) +
          "  --quiet, -q     print only the run's message, not its summary\n"
          "  --report FILE   also write the summary as JSON to FILE: a file (replaced whole,\n"
          "                  through links), a pipe or a device such as /dev/stdout; never\n"

@@ -37,7 +37,7 @@ struct TablePlace {
 // An operand with a folder in it, or ending in .dbf, is a file; anything else names a
 // table of the exchange folder.
 TablePlace Locate(const Invocation& invocation) {
-  const std::filesystem::path operand(invocation.operand);
+  const std::filesystem::path operand = PathFromUtf8(invocation.operand);
   if (operand.has_parent_path() || IsDbfName(operand)) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(operand, ec)) {
@@ -50,7 +50,7 @@ TablePlace Locate(const Invocation& invocation) {
         operand.has_parent_path() ? operand.parent_path() : std::filesystem::path(".");
     return {folder, UpperAscii(operand.stem().string())};
   }
-  const ExchangeFolder exchange = DecidedExchange(LookUpExchange(invocation), kHowToChooseExchange);
+  const ExchangeFolder exchange = DecideExchange(invocation).folder;
   return {exchange.Resolve(), UpperAscii(invocation.operand)};
 }
 

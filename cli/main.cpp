@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "cli/CliShell.h"
 #include "cli/CommandLine.h"
 #include "cli/Dump.h"
@@ -15,6 +16,7 @@
 #include "core/RunState.h"
 #include "intake/CheckCommand.h"
 #include "intake/IntakeRun.h"
+#include "os/ProgramArguments.h"
 #include "return/ReturnRun.h"
 
 // transtarvos: the command-line front end for administrators and scripts.
@@ -50,19 +52,6 @@ int FinalStatus(int runStatus, bool reportWritten) {
   return ran && !reportWritten ? tto::cli::kExitOutputLost : runStatus;
 }
 
-// The exchange folders a report must not land in: the one the run uses, and every other
-// Velmora's that the search saw.
-std::vector<std::filesystem::path> ExchangeFoldersOf(const tto::ExchangeLookup& lookup) {
-  std::vector<std::filesystem::path> folders;
-  if (lookup.folder) folders.push_back(*lookup.folder);
-  if (lookup.search) {
-    for (const tto::ExchangeCandidate& candidate : lookup.search->found) {
-      folders.push_back(candidate.folder);
-    }
-  }
-  return folders;
-}
-
 // Commands whose printout is their product: one that did not reach its file failed.
 int PrintedStatus(int status) {
   if (const std::optional<std::string> failure = tto::cli::OutputFailure(std::cout)) {
@@ -74,10 +63,9 @@ int PrintedStatus(int status) {
 
 int RunCheck(const tto::cli::Invocation& invocation) {
   // check touches no exchange folder, but its report could still land on a table of one.
-  tto::cli::RefuseReportOverRunFiles(invocation,
-                                     ExchangeFoldersOf(tto::cli::LookUpExchange(invocation)));
+  tto::cli::RefuseReportOverRunFiles(invocation, tto::cli::DecideExchange(invocation).seen);
   const tto::SchoolCheck check =
-      tto::CheckSchoolFile(std::filesystem::absolute(invocation.operand));
+      tto::CheckSchoolFile(std::filesystem::absolute(tto::PathFromUtf8(invocation.operand)));
   if (check.verdict == tto::RunOutcome::NoFile) {
     std::cerr << "No existe archivo\n";
   } else if (check.verdict == tto::RunOutcome::Error) {
@@ -113,20 +101,19 @@ int Run(const tto::cli::Invocation& invocation) {
   }
 
   tto::RunState state;
-  const tto::ExchangeLookup lookup = tto::cli::LookUpExchange(invocation);
-  tto::cli::RefuseReportOverRunFiles(invocation, ExchangeFoldersOf(lookup));
-  if (!lookup.folder && lookup.search && lookup.search->found.size() > 1) {
+  tto::cli::ExchangeDecision exchange = tto::cli::DecideExchange(invocation);
+  tto::cli::RefuseReportOverRunFiles(invocation, exchange.seen);
+  if (!exchange.several.empty()) {
     // Several Velmoras: which one's tables are meant is for the person to say.
-    const std::string text = tto::UndecidedText(lookup, tto::cli::kHowToChooseExchange);
-    std::cerr << tto::cli::ToTerminalText(text) << '\n';
+    std::cerr << tto::cli::ToTerminalText(exchange.several) << '\n';
     state.summary.Begin(invocation.command == Command::Intake ? tto::RunKind::Intake
                                                               : tto::RunKind::Return);
-    ReportSummary(invocation, state.summary, tto::RunOutcome::Error, text);
+    ReportSummary(invocation, state.summary, tto::RunOutcome::Error, exchange.several);
     return tto::cli::kExitRunError;
   }
-  // None found is the run's own error, where the run meets it.
-  state.exchange = tto::DecidedExchange(lookup, tto::cli::kHowToChooseExchange);
-  tto::cli::CliShell shell(std::filesystem::absolute(invocation.operand), std::cout, std::cerr);
+  state.exchange = std::move(exchange.folder);
+  tto::cli::CliShell shell(std::filesystem::absolute(tto::PathFromUtf8(invocation.operand)),
+                           std::cout, std::cerr);
   const tto::RunOutcome outcome = invocation.command == Command::Intake
                                       ? tto::RunIntake(state, shell)
                                       : tto::RunReturn(state, shell);
@@ -139,7 +126,8 @@ int Run(const tto::cli::Invocation& invocation) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  tto::os::PrepareConsoleForUtf8();
+  const std::vector<std::string> arguments = tto::os::ProgramArguments(argc, argv);
   try {
     return Run(tto::cli::ParseCommandLine(arguments));
   } catch (const tto::cli::UsageError& error) {

@@ -13,8 +13,15 @@ namespace {
 
 // The rules that name a folder of Wine's, which the person may not know the program uses.
 std::string WhyThisFolder(ExchangeRule rule) {
-  if (rule == ExchangeRule::Option) return {};
+  if (rule == ExchangeRule::Option || rule == ExchangeRule::Velmora) return {};
   return "\r\nLa carpeta la indica " + RuleText(rule) + ".";
+}
+
+// "C:\ZTEMP (where it is)"; on Windows, where it is C:\ZTEMP itself, the name once.
+std::string Named(const std::filesystem::path& folder) {
+  const std::string path = PathToAnsi(folder);
+  if (path == ExchangeFolder::kWindowsPath) return path;
+  return std::string(ExchangeFolder::kWindowsPath) + " (" + path + ")";
 }
 
 }  // namespace
@@ -35,6 +42,8 @@ std::string RuleText(ExchangeRule rule) {
       return "Velmora: es el prefijo de Wine en que se ejecuta";
     case ExchangeRule::WineDefault:
       return "el prefijo de Wine por omisión (~/.wine), pues WINEPREFIX no está definida"_ansi;
+    case ExchangeRule::Velmora:
+      return "Velmora: es su carpeta de intercambio en Windows";
   }
   return {};
 }
@@ -60,9 +69,8 @@ std::filesystem::path ExchangeFolder::Resolve() const {
     try {
       return files::KindOf(folder) == files::PathKind::Folder;
     } catch (const files::FileError& error) {
-      throw RunError("No se puede consultar la carpeta de intercambio " +
-                     std::string(kWindowsPath) + " (" + PathToAnsi(folder) +
-                     "): " + files::ReasonText(error) + WhyThisFolder(*rule_));
+      throw RunError("No se puede consultar la carpeta de intercambio " + Named(folder) + ": " +
+                     files::ReasonText(error) + WhyThisFolder(*rule_));
     }
   };
   if (IsFolder(*folder_)) return *folder_;
@@ -72,8 +80,7 @@ std::filesystem::path ExchangeFolder::Resolve() const {
         FindFileIgnoringCase(folder_->parent_path(), folder_->filename().string());
     if (!found.empty() && IsFolder(found)) return found;
   }
-  throw RunError("No existe la carpeta de intercambio " + std::string(kWindowsPath) + " (" +
-                 PathToAnsi(*folder_) + ")" + WhyThisFolder(*rule_));
+  throw RunError("No existe la carpeta de intercambio " + Named(*folder_) + WhyThisFolder(*rule_));
 }
 
 files::FolderLock LockForRun(const std::filesystem::path& folder) {

@@ -22,13 +22,14 @@ enum class ExchangeRule {
   OnlyOne,      // the one known prefix that holds C:\ZTEMP
   Bridge,       // hosted: the prefix Velmora runs in, as the bridge tells it
   WineDefault,  // hosted without the bridge and without WINEPREFIX: Wine's own ~/.wine
+  Velmora,      // on Windows: C:\ZTEMP itself, Velmora's own
 };
 
 // The rule for people, to follow "Elegida por": program text.
 std::string RuleText(ExchangeRule rule);
 
-// The exchange folder C:\ZTEMP that Velmora shares with us. Velmora runs under Wine, so
-// drive C: is a Wine prefix's and ZTEMP is found there whatever its case. Which prefix is
+// The exchange folder C:\ZTEMP that Velmora shares with us. On Linux Velmora runs under
+// Wine, so drive C: is a Wine prefix's and ZTEMP is found there whatever its case. Which prefix is
 // for the front ends to decide before a run: the folder they settled on, with the rule
 // that chose it, or the text that says why none was. A run never looks for it.
 class ExchangeFolder {

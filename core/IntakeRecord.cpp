@@ -88,7 +88,7 @@ std::filesystem::path IntakeRecordFile(const std::filesystem::path& resolvedExch
 void WriteIntakeRecord(const IntakeRecord& record) {
   const std::filesystem::path file = IntakeRecordFile(record.exchange);
   if (file.empty()) {
-    throw RunError("no hay carpeta personal (HOME) ni XDG_STATE_HOME donde guardarlo");
+    throw RunError(NoStateFolderText());
   }
   std::string text(kFirstLine);
   text += '\n';

@@ -1,12 +1,14 @@
 #include "core/StateFolder.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "base/AnsiText.h"
 #include "core/BaseFolders.h"
 #include "os/Env.h"
+#include "os/System.h"
 
 namespace tto {
 
@@ -34,9 +36,19 @@ std::string Hex16(std::uint64_t value) {
 }  // namespace
 
 std::filesystem::path ProgramStateFolder() {
+  if constexpr (os::kWindows) {
+    const std::optional<std::string> local = os::Env::Current().Variable("LOCALAPPDATA");
+    if (!local || local->empty()) return {};
+    return PathFromUtf8(*local) / "TransTarvosOrdalis";
+  }
   const std::filesystem::path state = BaseFolder("XDG_STATE_HOME", ".local/state");
   if (state.empty()) return {};
   return state / "transtarvosordalis";
+}
+
+const char* NoStateFolderText() {
+  if constexpr (os::kWindows) return "no hay carpeta LOCALAPPDATA donde guardarlo";
+  return "no hay carpeta personal (HOME) ni XDG_STATE_HOME donde guardarlo";
 }
 
 std::filesystem::path ResolvedExchange(const std::filesystem::path& exchange) {

@@ -12,8 +12,12 @@ namespace tto {
 // folder that happens to share the key is told apart.
 
 // $XDG_STATE_HOME/transtarvosordalis (~/.local/state/transtarvosordalis when the variable is
-// unset); empty when there is neither variable nor home. The one place that chooses it.
+// unset); on Windows %LOCALAPPDATA%\TransTarvosOrdalis. Empty when the environment names
+// no such folder. The one place that chooses it.
 std::filesystem::path ProgramStateFolder();
+
+// Why there is no state folder, for people (program text).
+const char* NoStateFolderText();
 
 // The exchange folder as the state knows it: absolute, with links and dots resolved, so
 // that ~/.wine/dosdevices/c:/ZTEMP and ~/.wine/drive_c/ZTEMP are one folder. A folder that
