@@ -74,6 +74,26 @@ TEST(AnsiText, WhatTheCodePageLacksOrWhatIsBrokenBecomesQuestionMark) {
 // Linux with its own slashes; a name's bytes that are no UTF-8 show as marks, whereas a file
 // of ours keeps them as they are, and finds the same file again.
 TEST(AnsiText, PathsReadAsTheyAreSpeltAndKeepTheirBytes) {
+#ifdef _WIN32
+  // Windows names are UTF-16: every character arrives whole, and messages show the
+  // system's backslashes.
+  const TextCase cases[] = {
+      {"C:/tmp/Horarios 2026\xE2\x80\x93"
+       "27/\xC3\x91"
+       "and\xC3\xBA/centro.xml",
+       "C:\\tmp\\Horarios 2026\x96"
+       "27\\\xD1"
+       "and\xFA\\centro.xml"},
+      {"relativo/a\\b.xml", "relativo\\a\\b.xml"},
+      {"C:/tmp/\xCE\xA9/centro.xml", "C:\\tmp\\?\\centro.xml"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const std::filesystem::path path = PathFromUtf8(c.utf8);
+    EXPECT_EQ(PathToAnsi(path), c.ansi);
+    EXPECT_EQ(PathToUtf8(path), c.utf8);
+  }
+#else
   const TextCase cases[] = {
       {"/tmp/Horarios 2026\xE2\x80\x93"
        "27/\xC3\x91"
@@ -94,6 +114,7 @@ TEST(AnsiText, PathsReadAsTheyAreSpeltAndKeepTheirBytes) {
     EXPECT_EQ(PathToUtf8(path), c.utf8);
     EXPECT_EQ(PathFromUtf8(c.utf8).native(), path.native());
   }
+#endif
 }
 
 TEST(AnsiText, AttributeTextDropsControlsAndBlanksAtBothEnds) {

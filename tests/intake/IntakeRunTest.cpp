@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "dbase/Table.h"
 #include "intake/IntakeRun.h"
 #include "tests/intake/IntakeHarness.h"
@@ -280,10 +281,9 @@ TEST(IntakeRun, SchoolFileInAnAccentedFolderIsNamedAsItIsSpelt) {
   harness.Run();
   EXPECT_EQ(harness.state.FicheroXML, school);
   ASSERT_EQ(harness.shell.messages.size(), 1u);
-  const std::string named = harness.files.path().string() +
-                            "/Horarios 2026\x96"
-                            "27/\xD1"
-                            "and\xFA/centro.xml";
+  constexpr char kSep = testing::kShownSeparator;
+  const std::string named = PathToAnsi(harness.files.path()) + kSep + "Horarios 2026\x96" + "27" +
+                            kSep + "\xD1" + "and\xFA" + kSep + "centro.xml";
   EXPECT_EQ(harness.shell.messages[0].rfind("El archivo XML " + named + " no contiene nada", 0), 0u)
       << harness.shell.messages[0];
 }

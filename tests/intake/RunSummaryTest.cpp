@@ -307,17 +307,18 @@ TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
   RunSummary summary;
   summary.Begin(RunKind::Intake);
   summary.SetExchange("/z/ZTEMP");
+  const std::string exchange = PathToAnsi("/z/ZTEMP");  // with the system's separators
   summary.TableWritten("PROFT", 3);
   summary.TableWritten("AULAT", 0);
   for (const char* code : {"P1", "P2", "P3", "P4"}) {
     summary.Note(NoteKind::CodeRenumbered,
                  [&] { return NoteExample{"Profesor", 7, 0, code, {}, {}}; });
   }
-  const std::string lines =
-      "Carpeta de intercambio: /z/ZTEMP\r\n"
-      "Tablas: PROFT 3, AULAT 0\r\n"
-      "Avisos:\r\n"
-      "  Códigos repetidos renumerados: 4\r\n"_ansi;
+  const std::string lines = "Carpeta de intercambio: " + exchange +
+                            "\r\n"
+                            "Tablas: PROFT 3, AULAT 0\r\n"
+                            "Avisos:\r\n"
+                            "  Códigos repetidos renumerados: 4\r\n"_ansi;
   EXPECT_EQ(SummaryText(summary, SummaryDetail::Glance), lines);
   EXPECT_EQ(SummaryText(summary), lines +
                                       "    Profesor línea 7: 'P1'\r\n"
@@ -329,7 +330,8 @@ TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
   quiet.Begin(RunKind::Return);
   quiet.ResultWritten("/o/ResultadoTarvoscentro.xml", 12);
   EXPECT_EQ(SummaryText(quiet, SummaryDetail::Glance),
-            "Resultado: /o/ResultadoTarvoscentro.xml (12 actividades)\r\nSin avisos\r\n");
+            "Resultado: " + PathToAnsi("/o/ResultadoTarvoscentro.xml") +
+                " (12 actividades)\r\nSin avisos\r\n");
 }
 
 TEST(RunSummaryTest, CheckOfAMissingFileSaysSo) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "core/IntakeRecord.h"
 #include "core/Messages.h"
 #include "core/StateFolder.h"
@@ -91,8 +92,8 @@ const std::vector<RecordCase> kCompletedCases = {
        IntakeRecord record = RecordFor(h);
        WriteIntakeRecord(record);
        std::string text = ReadFileBytes(RecordFile(h));
-       const std::string exchange = "Exchange=" + record.exchange.string();
-       text.replace(text.find(exchange), exchange.size(), "Exchange=/otra/carpeta");
+       const std::size_t exchange = text.find("Exchange=");
+       text.replace(exchange, text.find('\n', exchange) - exchange, "Exchange=/otra/carpeta");
        const std::string code = "Codigo=" + kCodigo;
        text.replace(text.find(code), code.size(), "Codigo=99999999");
        std::filesystem::remove(RecordFile(h));
@@ -154,9 +155,10 @@ TEST(LastIntakeOfAnotherSchool, IsRefusedNamingBothSchoolsAndKeepsTheEarlierResu
 
   EXPECT_EQ(harness.outcome, RunOutcome::Error);
   const std::string& error = harness.shell.messages.back();
-  for (const std::string part :
-       {"centro.xml", "28001234 (IES Centro)", "41702345 (IES Almenara del Valle)",
-        "/home/ana/Ordalis/almenara.xml", "No se ha escrito el archivo de resultado"}) {
+  for (const std::string& part : std::initializer_list<std::string>{
+           "centro.xml", "28001234 (IES Centro)", "41702345 (IES Almenara del Valle)",
+           PathToAnsi("/home/ana/Ordalis/almenara.xml"),
+           "No se ha escrito el archivo de resultado"}) {
     EXPECT_NE(error.find(part), std::string::npos) << "'" << part << "' not in: " << error;
   }
   EXPECT_EQ(ReadFileBytes(harness.ResultPath()), kEarlierResult);

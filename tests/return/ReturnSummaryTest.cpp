@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "core/RunSummary.h"
 #include "tests/return/ReturnHarness.h"
 
@@ -70,10 +71,9 @@ TEST(ReturnSummary, ResultInAnAccentedFolderIsNamedAsItIsSpelt) {
   const std::filesystem::path result = folder / "ResultadoTarvoscentro.xml";
   EXPECT_TRUE(ReadResultFile(result).has_value());
   EXPECT_EQ(harness.state.summary.ResultFile()->path, result);
-  const std::string named = harness.schools.path().string() +
-                            "/Horarios 2026\x96"
-                            "27/\xD1"
-                            "and\xFA/ResultadoTarvoscentro.xml";
+  constexpr char kSep = testing::kShownSeparator;
+  const std::string named = PathToAnsi(harness.schools.path()) + kSep + "Horarios 2026\x96" + "27" +
+                            kSep + "\xD1" + "and\xFA" + kSep + "ResultadoTarvoscentro.xml";
   EXPECT_NE(SummaryText(harness.state.summary).find("Resultado: " + named + " (1 actividades)"),
             std::string::npos)
       << SummaryText(harness.state.summary);

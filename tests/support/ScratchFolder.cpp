@@ -1,5 +1,7 @@
 #include "tests/support/ScratchFolder.h"
 
+#include "base/AnsiText.h"
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -29,8 +31,12 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
+std::filesystem::path ScratchFolder::operator/(std::string_view name) const {
+  return path_ / PathFromUtf8(name);
+}
+
 std::filesystem::path ScratchFolder::Write(std::string_view name, std::string_view bytes) const {
-  const std::filesystem::path file = path_ / name;
+  const std::filesystem::path file = *this / name;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/System.h"
+
 namespace tto::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it
@@ -17,7 +19,8 @@ class ScratchFolder {
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // A name in the folder, given in UTF-8.
+  std::filesystem::path operator/(std::string_view name) const;
 
   // Writes a file (bytes as given) and answers its path.
   std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
@@ -27,6 +30,9 @@ class ScratchFolder {
 };
 
 std::string ReadFileBytes(const std::filesystem::path& path);
+
+// The separator of folders in a path as messages show it: '\\' on Windows.
+inline constexpr char kShownSeparator = os::kWindows ? '\\' : '/';
 
 // Every file of a folder by name, with its bytes: two snapshots are equal only when the
 // folder holds the same files byte for byte (and no temporary was left behind).
