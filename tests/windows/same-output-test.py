@@ -38,6 +38,11 @@ def run(program, arguments, cwd):
     command = ["wine", program] if program.endswith(".exe") else [program]
     result = subprocess.run(command + arguments, cwd=cwd, capture_output=True, timeout=300,
                             stdin=subprocess.DEVNULL)
+    if program.endswith(".exe"):
+        # Text for a Windows console or file ends its lines with CR LF, as Windows expects.
+        for stream in (result.stdout, result.stderr):
+            if stream.count(b"\n") != stream.count(b"\r\n"):
+                failures.append(f"{arguments}: a line not ended by CR LF in {stream!r:.300}")
     return result.returncode, result.stdout, result.stderr
 
 
@@ -117,6 +122,46 @@ def school_files(scratch):
     return files
 
 
+# Calls that end before or without a run, each as (arguments, where the paths go): the
+# same texts and statuses on both systems. {root} is the side's own folder.
+COMMANDS = {
+    "sin-orden": [],
+    "orden-desconocida": ["convertir", "centro.xml"],
+    "opcion-desconocida": ["intake", "--rapido", "centro.xml"],
+    "exchange-dos-veces": ["intake", "--exchange", "{root}", "--exchange", "{root}", "x.xml"],
+    "check-con-exchange": ["check", "--exchange", "{root}", "x.xml"],
+    "sin-archivo": ["intake", "--exchange", "{root}/ZTEMP", "{root}/no-existe.xml"],
+    "return-sin-soluc": ["return", "--exchange", "{root}/ZTEMP", "{root}/centro.xml"],
+    "sin-carpeta": ["intake", "--exchange", "{root}/no-existe", "{root}/centro.xml"],
+    "dump-tabla": ["dump", "--exchange", "{root}/ZTEMP", "proft"],
+    "dump-sin-tabla": ["dump", "--exchange", "{root}/ZTEMP", "SOLUC"],
+    "where": ["where", "--exchange", "{root}/ZTEMP"],
+    "informe-en-tabla": ["intake", "--exchange", "{root}/ZTEMP", "--report",
+                         "{root}/ZTEMP/PROFT.DBF", "{root}/centro.xml"],
+}
+
+
+def command_cases(scratch):
+    """Runs COMMANDS on both sides, after an intake of the example into each side's folder."""
+    outcomes = {}
+    for side_name, program in (("linux", linux_program), ("windows", windows_program)):
+        folder = side_folder(scratch, side_name, "commands")
+        shutil.copyfile(root / "examples/centro.xml", folder / "centro.xml")
+        name = windows_path if side_name == "windows" else str
+        run(program, ["intake", "--exchange", name(folder / "ZTEMP"), name(folder / "centro.xml")],
+            folder)
+        for case, arguments in COMMANDS.items():
+            given = [a.replace("{root}", str(folder)) for a in arguments]
+            if side_name == "windows":
+                given = [windows_path(a) if a.startswith("/") else a for a in given]
+            status, out, err = run(program, given, folder)
+            outcomes[(side_name, case)] = (status, normal_text(out, folder), normal_text(err, folder))
+    for case in COMMANDS:
+        compare(case, "status, output and errors", outcomes[("linux", case)],
+                outcomes[("windows", case)])
+    return len(COMMANDS)
+
+
 def side_folder(scratch, side_name, case):
     folder = scratch / side_name / case
     (folder / "ZTEMP").mkdir(parents=True)
@@ -129,9 +174,11 @@ def main():
     # One Wine server for every run, and Wine's services, started with their streams
     # closed: started by the first run, they would hold its output open, and the run (and
     # ctest) would wait for them for ever.
-    for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
-        subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
+    # (A server already running for the prefix is as good.)
+    subprocess.run(["wineserver", "-p"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     scratch = pathlib.Path(tempfile.mkdtemp(prefix="tto-same-output-"))
     try:
         # Each program keeps its state (the record of the last intake) in a folder of the test's.
@@ -142,8 +189,10 @@ def main():
             sides = {}
             for side_name, program in (("linux", linux_program), ("windows", windows_program)):
                 folder = side_folder(scratch, side_name, case)
-                school = folder / "escuela" / source.name
-                school.parent.mkdir()
+                # A folder whose name the ANSI code page lacks in part: the name must
+                # reach the program, and its messages, whole.
+                school = folder / "Horarios 2026–27" / "Ñandú" / source.name
+                school.parent.mkdir(parents=True)
                 shutil.copyfile(source, school)
                 name = (lambda p: windows_path(p)) if side_name == "windows" else str
                 exchange = folder / "ZTEMP"
@@ -193,8 +242,9 @@ def main():
             for index, what in enumerate(("exit status", "output", "errors", "result file")):
                 compare(case, f"return: {what}", results["linux"][index],
                         results["windows"][index])
+        commands = command_cases(scratch)
         print(f"{len(files)} school files checked and taken in by both programs, "
-              f"{returned} of them returned")
+              f"{returned} of them returned; {commands} other calls")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
         subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
