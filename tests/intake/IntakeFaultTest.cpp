@@ -16,7 +16,9 @@
 #include "dbase/Table.h"
 #include "tests/intake/IntakeHarness.h"
 #include "tests/support/FaultEnv.h"
+#ifndef _WIN32
 #include "tests/support/IndependentReaders.h"
+#endif
 #include "tests/support/PowerCutEnv.h"
 #include "tests/support/TableRows.h"
 
@@ -201,15 +203,20 @@ TEST(IntakeFaults, EveryWriteSyncRenameRemovalAndCreationFailingInTurnLeavesEach
   for (const std::string_view name : kTables) {
     const std::string table(name);
     ASSERT_NE(TableFiles(oldFiles, table), TableFiles(newFiles, table)) << table;
+#ifndef _WIN32
     // Both states are whole tables to another engine too (each case below leaves one of
-    // these exact byte sequences).
+    // these exact byte sequences). The engines are Linux programs; they read the Windows
+    // build's tables in its same-output test.
     ExpectIndependentReadersAgree(before / (std::string(table) + ".DBF"));
     ExpectIndependentReadersAgree(exchange / (std::string(table) + ".DBF"));
+#endif
   }
+#ifndef _WIN32
   if (TdbfBuilt()) {
     EXPECT_EQ(TdbfTagOrder(exchange / "COUNTSES.DBF", "NSES").size(),
               ReadColumns(exchange.path(), "COUNTSES", {"NSES"}).size());
   }
+#endif
 
   for (const os::ErrorKind error : {os::ErrorKind::NoSpace, os::ErrorKind::Device}) {
     for (int failAt = 1; failAt <= calls; ++failAt) {
