@@ -10,106 +10,33 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/Fixtures.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
-#include "core/WorkingTables.h"
-#include "dbase/Table.h"
 #include "return/ReturnRun.h"
 
 namespace {
 
 using tto::bench::QuietShell;
 
-// Creates a table and appends `rows` rows, each filled by `fill`.
-template <typename FillRow>
-void WriteTable(const std::filesystem::path& folder, const tto::TableSchema& schema,
-                std::int64_t rows, FillRow fill) {
-  tto::CreateTable(folder, schema.name, schema.fields);
-  tto::Table table{schema.name};
-  tto::OpenTable open(table, folder);
-  for (std::int64_t i = 0; i < rows; ++i) {
-    table.Append();
-    fill(table, i);
-    table.Post();
-  }
-  open.Close();
-}
-
-// One exchange folder and school file, with working tables of `scale` times a large
-// secondary school and a SOLUC of `rows` rows: lessons of every group, subject, teacher,
-// room and slot in turn, one task in twenty, one unplaced row in fifty.
+// One exchange folder and school file (WriteReturnFixture) in a temporary folder of its own.
 class Fixture {
  public:
-  Fixture(std::int64_t rows, int scale) {
-    exchange_ = root_.path() / "ZTEMP";
-    std::filesystem::create_directory(exchange_);
-    schoolFile_ = root_.path() / "centro.xml";
-    std::ofstream(schoolFile_)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Centro Codigo=\"28012345\" "
-           "Nombre=\"IES Banco de Pruebas\" CursoEscolar=\"2024/2025\" Version=\"3.2\"/>\n";
+  Fixture(std::int64_t rows, int scale)
+      : files_(tto::bench::WriteReturnFixture(root_.path(), rows, scale)) {}
 
-    const int groups = 40 * scale, teachers = 80 * scale, rooms = 60 * scale;
-    const int subjects = 120 * scale, taskTypes = 15 * scale, days = 5, slotsPerDay = 7;
-    const auto code = [](char prefix, std::int64_t n) { return prefix + std::to_string(n); };
-
-    WriteTable(exchange_, tto::working_tables::Asignomt(), subjects + taskTypes,
-               [&](tto::Table& t, std::int64_t i) {
-                 t.SetText("COD", code(i < subjects ? 'S' : 'T', i));
-                 t.SetText("NOMBRE", "Materia " + std::to_string(i));
-                 t.SetBoolean("ESTAREA", i >= subjects);
-                 t.SetText("ABREV_GESTION", code('M', i));
-               });
-    WriteTable(exchange_, tto::working_tables::Proft(), teachers,
-               [&](tto::Table& t, std::int64_t i) {
-                 t.SetText("ABREV", code('P', i));
-                 t.SetText("NOMBRE", "Nombre, Apellido " + std::to_string(i));
-               });
-    WriteTable(exchange_, tto::working_tables::Aulat(), rooms, [&](tto::Table& t, std::int64_t i) {
-      t.SetText("ABREV", code('A', i));
-      t.SetText("ABREV_GESTION", code('R', i));
-    });
-    WriteTable(exchange_, tto::working_tables::Grupost(), groups,
-               [&](tto::Table& t, std::int64_t i) { t.SetText("ABREV", code('G', i)); });
-    WriteTable(exchange_, tto::working_tables::Diashorast(), days * slotsPerDay,
-               [&](tto::Table& t, std::int64_t i) {
-                 const auto dia = std::to_string(i / slotsPerDay + 1);
-                 const auto hora = std::to_string(i % slotsPerDay + 1);
-                 t.SetText("DIHO", dia + hora);
-                 t.SetText("DIA", dia);
-                 t.SetText("HORA", hora);
-                 t.SetText("HORADESDE", "08:00");
-                 t.SetText("HORAHASTA", "08:55");
-               });
-    WriteTable(exchange_, tto::working_tables::Asigt(), 0, [](tto::Table&, std::int64_t) {});
-    WriteTable(exchange_, tto::working_tables::Soluc(), rows, [&](tto::Table& t, std::int64_t i) {
-      const bool task = i % 20 == 0;
-      const std::string asig =
-          task ? code('T', subjects + i % taskTypes) : code('S', (i * 7) % subjects);
-      t.SetText("ASIG", asig);
-      t.SetText("TAREA", task ? asig : "CCM");
-      t.SetInteger("DIA", i % 50 == 1 ? 0 : static_cast<int>(i % days) + 1);
-      t.SetFloat("HORA", static_cast<double>((i / days) % slotsPerDay + 1));
-      t.SetText("CODGRUPO", code('G', (i * 3) % groups));
-      t.SetText("PROF", code('P', (i * 11) % teachers));
-      t.SetText("AULA", code('A', (i * 13) % rooms));
-    });
-  }
-
-  const std::filesystem::path& exchange() const { return exchange_; }
-  const std::filesystem::path& schoolFile() const { return schoolFile_; }
+  const std::filesystem::path& exchange() const { return files_.exchange; }
+  const std::filesystem::path& schoolFile() const { return files_.schoolFile; }
 
  private:
-  tto::bench::TempFolder root_;  // first: the other members live in it
-  std::filesystem::path exchange_;
-  std::filesystem::path schoolFile_;
+  tto::bench::TempFolder root_;  // first: the files live in it
+  tto::bench::ReturnFiles files_;
 };
 
 Fixture& FixtureFor(std::int64_t rows, int scale) {
