@@ -4,8 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <system_error>
 
@@ -188,16 +186,21 @@ std::string FloatToStr(double value, char decimalSeparator) {
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
 
-  // d.dddddddddddddde±x: 15 significant digits, correctly rounded.
+  // d.dddddddddddddde±x: 15 significant digits, correctly rounded. std::to_chars rather
+  // than the C library's printf, whose speed and rounding differ between systems.
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.14e", value);
-  std::string_view scientific(buffer);
+  const char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+  std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
   const bool negative = scientific.front() == '-';
   if (negative) scientific.remove_prefix(1);
   std::string digits;
   digits += scientific[0];
   digits.append(scientific.substr(2, 14));
-  const int exponent = std::atoi(buffer + scientific.find('e') + (negative ? 2 : 1));
+  std::string_view exponentText = scientific.substr(scientific.find('e') + 1);
+  if (exponentText.front() == '+') exponentText.remove_prefix(1);
+  int exponent = 0;
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   std::string out = negative ? "-" : "";
