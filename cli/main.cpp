@@ -126,7 +126,7 @@ int Run(const tto::cli::Invocation& invocation) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tto::os::PrepareConsoleForUtf8();
+  tto::os::PrepareStandardStreams();
   const std::vector<std::string> arguments = tto::os::ProgramArguments(argc, argv);
   try {
     return Run(tto::cli::ParseCommandLine(arguments));

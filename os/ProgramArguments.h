@@ -11,8 +11,10 @@ namespace tto::os {
 // with PathFromUtf8.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Makes the console show the UTF-8 text the program prints (Windows' consoles read bytes
-// in their own code page otherwise); nothing to do on Linux.
-void PrepareConsoleForUtf8();
+// The standard streams as a command-line program on Linux has them: the console shows the
+// UTF-8 text the program prints (Windows' consoles read bytes in their own code page
+// otherwise), and output to a file or a pipe is written in blocks (Windows' C library
+// writes it a character at a time). Nothing to do on Linux.
+void PrepareStandardStreams();
 
 }  // namespace tto::os

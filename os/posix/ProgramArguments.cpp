@@ -7,6 +7,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-void PrepareConsoleForUtf8() {}
+void PrepareStandardStreams() {}
 
 }  // namespace tto::os

@@ -1,5 +1,7 @@
 #include "os/ProgramArguments.h"
 
+#include <cstdio>
+
 #include "os/windows/WideText.h"
 #include "os/windows/Win32.h"
 // After windows.h, which it needs.
@@ -17,8 +19,12 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
-void PrepareConsoleForUtf8() {
+void PrepareStandardStreams() {
   ::SetConsoleOutputCP(CP_UTF8);
+  // A console keeps its own way: what is printed shows at once.
+  if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_CHAR) {
+    std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+  }
 }
 
 }  // namespace tto::os
