@@ -16,6 +16,7 @@
 #include "app/ExchangeChoiceDialog.h"
 #include "app/Fonts.h"
 #include "app/FormButton.h"
+#include "app/FormLayout.h"
 #include "app/Glyphs.h"
 #include "app/GradientPanel.h"
 #include "app/HelpLauncher.h"
@@ -53,18 +54,22 @@ void WritePendingFlag() {
 
 namespace {
 
-const QColor kPanelStart(0xF9, 0xD3, 0x7D);
-const QColor kPanelMid(0xFF, 0xFF, 0xFF);
-const QColor kPanelEnd(0xFF, 0xEE, 0xDD);
-const QColor kStripStart(0xC2, 0xCD, 0xFE);
-const QColor kStripMid(0xCF, 0xF2, 0xFE);
-const QColor kStripEnd(0xCC, 0xD8, 0xE6);
+namespace layout = form_layout;
 
-GradientPanel* MakePanel(QWidget* parent, const char* name, const QRect& place, const QColor& start,
-                         const QColor& mid, const QColor& end) {
-  auto* panel = new GradientPanel(start, mid, end, parent);
+QRect RectOf(const layout::Place& place) {
+  return {place.left, place.top, place.width, place.height};
+}
+
+QColor ColourOf(const layout::Colour& colour) {
+  return {colour.red, colour.green, colour.blue};
+}
+
+GradientPanel* MakePanel(QWidget* parent, const char* name, const layout::Place& place,
+                         const layout::Gradient& gradient) {
+  auto* panel = new GradientPanel(ColourOf(gradient.start), ColourOf(gradient.mid),
+                                  ColourOf(gradient.end), parent);
   panel->setObjectName(QString::fromLatin1(name));
-  panel->setGeometry(place);
+  panel->setGeometry(RectOf(place));
   // Each panel is a window of its own, as on the platform the layout comes from; outside
   // tools (and our display tests) see the panels and their places.
   panel->setAttribute(Qt::WA_NativeWindow);
@@ -74,11 +79,11 @@ GradientPanel* MakePanel(QWidget* parent, const char* name, const QRect& place, 
 // Labels lie on the panels' fixed gradients, so they are drawn in colours of their own
 // (black unless said otherwise), never in the theme's text colour: a dark theme's light
 // text would all but vanish on them.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const char* ansiText,
-                  const QColor& colour = Qt::black) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const layout::Place& place,
+                  const char* ansiText, const QColor& colour = Qt::black) {
   auto* label = new QLabel(FromProgramText(ansiText), parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(place);
+  label->setGeometry(RectOf(place));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
   QPalette palette = label->palette();
@@ -87,11 +92,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const c
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place,
+QPushButton* MakeButton(QWidget* parent, const char* name, const layout::Place& place,
                         const char* ansiText) {
   auto* button = new FormButton(FromProgramText(ansiText), parent);
   button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(place);
+  button->setGeometry(RectOf(place));
   return button;
 }
 
@@ -143,30 +148,30 @@ void TMForm::CreateComponents() {
 
   // Creation order is stacking order: the bottom strip lies above a panel that has grown
   // to fill the window in hosted mode, and stays usable there.
-  Draw3D2 = MakePanel(this, "Draw3D2", {0, 0, 315, 169}, kPanelStart, kPanelMid, kPanelEnd);
-  Label3 = MakeLabel(Draw3D2, "Label3", {24, 24, 265, 57}, texts::kExportTitle);
+  Draw3D2 = MakePanel(this, "Draw3D2", layout::kDraw3D2, layout::kPanelGradient);
+  Label3 = MakeLabel(Draw3D2, "Label3", layout::kLabel3, texts::kExportTitle);
   Label3->setFont(PanelTitleFont());
   Label3->setWordWrap(true);
-  BExportar = MakeButton(Draw3D2, "BExportar", {96, 120, 89, 25}, texts::kAccept);
+  BExportar = MakeButton(Draw3D2, "BExportar", layout::kBExportar, texts::kAccept);
   BExportar->setIcon(CheckMarkGlyph());
   BExportar->setIconSize({kGlyphSize, kGlyphSize});
 
-  Draw3D3 = MakePanel(this, "Draw3D3", {316, 0, 317, 169}, kPanelStart, kPanelMid, kPanelEnd);
-  Label4 = MakeLabel(Draw3D3, "Label4", {8, 24, 305, 57}, texts::kImportTitle);
+  Draw3D3 = MakePanel(this, "Draw3D3", layout::kDraw3D3, layout::kPanelGradient);
+  Label4 = MakeLabel(Draw3D3, "Label4", layout::kLabel4, texts::kImportTitle);
   Label4->setFont(PanelTitleFont());
   Label4->setWordWrap(true);
-  BImportar = MakeButton(Draw3D3, "BImportar", {96, 120, 89, 25}, texts::kAccept);
+  BImportar = MakeButton(Draw3D3, "BImportar", layout::kBImportar, texts::kAccept);
   BImportar->setIcon(CheckMarkGlyph());
   BImportar->setIconSize({kGlyphSize, kGlyphSize});
 
-  Draw3D1 = MakePanel(this, "Draw3D1", {0, 168, 633, 97}, kStripStart, kStripMid, kStripEnd);
-  Label1 =
-      MakeLabel(Draw3D1, "Label1", {8, 72, 262, 13}, texts::kVersion, QColor(0xFF, 0x00, 0x00));
+  Draw3D1 = MakePanel(this, "Draw3D1", layout::kDraw3D1, layout::kStripGradient);
+  Label1 = MakeLabel(Draw3D1, "Label1", layout::kLabel1, texts::kVersion,
+                     ColourOf(layout::kVersionColour));
   QFont versionFont = DialogFont();
   versionFont.setBold(true);
   Label1->setFont(versionFont);
-  Button1 = MakeButton(Draw3D1, "Button1", {48, 40, 75, 25}, texts::kHelpButton);
-  BClose = MakeButton(Draw3D1, "BClose", {256, 32, 89, 25}, texts::kExitButton);
+  Button1 = MakeButton(Draw3D1, "Button1", layout::kButton1, texts::kHelpButton);
+  BClose = MakeButton(Draw3D1, "BClose", layout::kBClose, texts::kExitButton);
   BClose->setIcon(DoorGlyph());
   BClose->setIconSize({kGlyphSize, kGlyphSize});
 
@@ -299,13 +304,7 @@ void TMForm::WriteResultFlagAtExit() {
 }
 
 std::filesystem::path TMForm::ProgramFile(const char* name) const {
-  std::filesystem::path found;
-  try {
-    found = FindFileIgnoringCase(programFolder_, name);
-  } catch (const files::FileError&) {
-    // The folder cannot be read: the file is named as it is spelt, and its use tells why.
-  }
-  return found.empty() ? programFolder_ / name : found;
+  return FileInFolder(programFolder_, name);
 }
 
 void TMForm::HostGone() {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/BridgeCall.h"
+#include "app/FormLayout.h"
 #include "core/RunState.h"
 #include "core/Shell.h"
 #include "wine/ExchangeLookup.h"
@@ -46,8 +47,8 @@ class TMForm : public QWidget {
     BridgeCall bridge = {};
   };
 
-  static constexpr int kClientWidth = 632;
-  static constexpr int kClientHeight = 266;
+  static constexpr int kClientWidth = form_layout::kClientWidth;
+  static constexpr int kClientHeight = form_layout::kClientHeight;
   static constexpr const char* kSettingsFileName = "Velmora.ini";
   static constexpr const char* kSettingsSection = "Transformadores";
   static constexpr const char* kSettingsKey = "Transformado";

@@ -42,4 +42,14 @@ std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder,
   return variants.empty() ? std::filesystem::path() : variants.front();
 }
 
+std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::string_view fileName) {
+  std::filesystem::path found;
+  try {
+    found = FindFileIgnoringCase(folder, fileName);
+  } catch (const files::FileError&) {
+    // The folder cannot be read: the file is named as it is spelt.
+  }
+  return found.empty() ? folder / fileName : found;
+}
+
 }  // namespace tto

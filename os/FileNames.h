@@ -24,4 +24,9 @@ namespace tto {
 std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder,
                                            std::string_view fileName);
 
+// The file of that name in folder whatever its case, as Windows finds it (Velmora.ini and
+// SUNEL.chm beside the program); folder / fileName when there is none, or when the folder
+// cannot be read (using the file then tells why).
+std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::string_view fileName);
+
 }  // namespace tto
