@@ -74,6 +74,11 @@ inline std::string NoHelpViewer(std::string_view helpFile) {
   return "No hay ningún visor de ayuda instalado (xchm o xdg-open) para abrir "_ansi +
          std::string(helpFile);
 }
+// On Windows: HTML Help (hhctrl.ocx) is missing.
+inline std::string NoHtmlHelp(std::string_view helpFile) {
+  return "No se encuentra la Ayuda HTML de Windows (hhctrl.ocx) para abrir " +
+         std::string(helpFile);
+}
 inline std::string HelpViewerFailed(std::string_view program, std::string_view helpFile) {
   return "No se pudo iniciar " + std::string(program) + " para abrir la ayuda " +
          std::string(helpFile);

@@ -4,6 +4,7 @@
 Each source folder is one layer and may include only itself and the layers below it:
 
     app, cli          the window and the command line
+    winapp            the window on Windows (Win32)
     wine              Linux only, for the front ends: where Velmora's Wine prefix is
     intake, return    the two runs
     core              what the runs and the front ends share
@@ -14,7 +15,8 @@ Each source folder is one layer and may include only itself and the layers below
 
 Qt may appear only in app/, libxml2 only in xml/, and the system's own headers (POSIX,
 Linux, Windows) only in os/, so that every other layer builds on any system; the Windows
-bridge, a Windows program of its own, may use Windows. The runs and everything below them never
+bridge, a Windows program of its own, and the Win32 window may use Windows; the Win32
+window takes the layout and the texts of the Qt one from their Qt-free headers. The runs and everything below them never
 see wine/: only the front ends decide where the exchange folder is. The Windows bridge is a
 program of its own and may include only the protocol it shares with the front ends
 (wine/BridgeProtocol.h), which itself includes nothing. Tests, benchmarks and fuzz targets
@@ -41,6 +43,8 @@ BELOW = {
     "wine": {"core", "dbase", "xml", "winrules", "os", "base"},
     "cli": {"wine", "intake", "return", "core", "dbase", "xml", "winrules", "os", "base"},
     "app": {"wine", "intake", "return", "core", "dbase", "xml", "winrules", "os", "base"},
+    # The Win32 window: a front end for Windows, without Wine's prefixes.
+    "winapp": {"intake", "return", "core", "dbase", "xml", "winrules", "os", "base"},
     # Velmora's stand-in reads and writes tables as Velmora does, nothing of the runs.
     "examples": {"core", "dbase", "winrules", "os", "base"},
     # The Windows bridge is a program of its own, built for Windows.
@@ -49,6 +53,7 @@ BELOW = {
 # Single headers a layer may include from a layer it may not otherwise use.
 SHARED_HEADERS = {
     "bridge": {"wine/BridgeProtocol.h"},
+    "winapp": {"app/FormLayout.h", "app/WindowTexts.h", "app/HelpLauncher.h"},
 }
 # Headers that include nothing at all, so that a program built apart can take them.
 STANDALONE_HEADERS = {"wine/BridgeProtocol.h"}
@@ -58,8 +63,9 @@ PRIVATE_LIBRARIES = [
     (re.compile(r"^libxml/"), {"xml"}, "libxml2"),
     (re.compile(r"^(unistd|fcntl|dirent|langinfo|locale|signal|poll|pwd|grp|spawn|sys/.*)\.h$"),
      {"os"}, "POSIX"),
-    (re.compile(r"^(windows|winbase|winnt|windef|winuser|shlobj|shellapi|io|direct)\.h$", re.IGNORECASE),
-     {"os", "bridge"}, "Windows"),
+    (re.compile(r"^(windows|winbase|winnt|windef|winuser|shlobj|shellapi|commctrl|commdlg|io|direct)\.h$",
+                re.IGNORECASE),
+     {"os", "bridge", "winapp"}, "Windows"),
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
@@ -120,6 +126,9 @@ def self_test() -> int:
         "winrules/PlantedPosix.cpp": "#include <langinfo.h>\n",
         "core/PlantedWindows.cpp": "#include <windows.h>\n",
         "app/PlantedPosix.cpp": "#include <unistd.h>\n",
+        "winapp/PlantedWine.cpp": '#include "wine/ExchangeLookup.h"\n',
+        "winapp/PlantedQt.cpp": '#include "app/MainForm.h"\n',
+        "cli/PlantedCommonControls.cpp": "#include <commctrl.h>\n",
     }
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:
@@ -134,6 +143,10 @@ def self_test() -> int:
         (root / "cli" / "Fine.cpp").write_text('#include "wine/ExchangeLookup.h"\n')
         (root / "bridge").mkdir()
         (root / "bridge" / "Fine.cpp").write_text('#include <windows.h>\n#include "wine/BridgeProtocol.h"\n')
+        (root / "winapp").mkdir()
+        (root / "winapp" / "Fine.cpp").write_text(
+            '#include <windows.h>\n#include <commctrl.h>\n#include "app/FormLayout.h"\n'
+            '#include "intake/IntakeRun.h"\n')
         if list(breaches(root)):
             print("self-test: allowed includes were reported")
             failures += 1
