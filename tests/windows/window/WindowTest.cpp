@@ -329,6 +329,22 @@ TEST(StandAloneWindow, AHandleThatIsNoNumberIsSaidAndTheWindowStaysOnItsOwn) {
   EXPECT_FALSE(program.HasSettings());
 }
 
+TEST(StandAloneWindow, HandleZeroNamesNoParentYetHostedModeHolds) {
+  Program program(L"exportar 0");
+  const HWND window = WaitFor([&] { return TopLevelOf(program.Id(), L"TMForm"); });
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(::GetWindowLongW(window, GWL_STYLE) & (WS_CAPTION | WS_BORDER | WS_CHILD));
+  RECT place;
+  ::GetWindowRect(window, &place);
+  EXPECT_EQ(place.left, 0);
+  EXPECT_EQ(place.top, 0);
+  EXPECT_FALSE(::IsWindowVisible(PanelOf(window, L"Draw3D3")));
+  // Alt+S, as the keyboard gives it to the focused button, is Salir.
+  ::PostMessageW(ControlOf(window, kExportButton), WM_SYSCHAR, L's', 1 << 29);
+  ASSERT_TRUE(program.Ended());
+  EXPECT_EQ(program.Settings(), "[Transformadores]\r\nTransformado=0\r\n");
+}
+
 struct HostedCase {
   const wchar_t* mode;
   bool intakeShown;
