@@ -243,9 +243,12 @@ class Host {
                   static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(panel_)));
     return text;
   }
-  // Our window inside the panel.
+  // Our window inside the panel, once shown (the program shows it when it is laid out).
   HWND Hosted() const {
-    return WaitFor([&] { return ::FindWindowExW(panel_, nullptr, L"TMForm", nullptr); });
+    return WaitFor([&]() -> HWND {
+      const HWND window = ::FindWindowExW(panel_, nullptr, L"TMForm", nullptr);
+      return window != nullptr && ::IsWindowVisible(window) ? window : nullptr;
+    });
   }
 
  private:
