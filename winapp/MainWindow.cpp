@@ -86,6 +86,12 @@ MainWindow::MainWindow(const std::vector<std::string>& parameters,
 MainWindow::~MainWindow() {
   if (window_ != nullptr) ::DestroyWindow(window_);
   fonts_.Release();
+  for (const HIMAGELIST glyph : glyphs_) ::ImageList_Destroy(glyph);
+}
+
+HIMAGELIST MainWindow::Keep(HIMAGELIST glyph) {
+  glyphs_.push_back(glyph);
+  return glyph;
 }
 
 void MainWindow::CreateComponents() {
@@ -104,13 +110,13 @@ void MainWindow::CreateComponents() {
                   {layout::kStripGradient, layout::kLabel1, app::texts::kVersion,
                    layout::kVersionColour, &fonts_.bold});
   bExportar_ = MakeButton(draw3D2_.Handle(), kExportButton, app::texts::kAccept, dpi_,
-                          fonts_.dialog, CheckMarkGlyph(dpi_));
+                          fonts_.dialog, Keep(CheckMarkGlyph(dpi_)));
   bImportar_ = MakeButton(draw3D3_.Handle(), kImportButton, app::texts::kAccept, dpi_,
-                          fonts_.dialog, CheckMarkGlyph(dpi_));
+                          fonts_.dialog, Keep(CheckMarkGlyph(dpi_)));
   button1_ = MakeButton(draw3D1_.Handle(), kHelpButton, app::texts::kHelpButton, dpi_,
                         fonts_.dialog, nullptr);
   bClose_ = MakeButton(draw3D1_.Handle(), kCloseButton, app::texts::kExitButton, dpi_,
-                       fonts_.dialog, DoorGlyph(dpi_));
+                       fonts_.dialog, Keep(DoorGlyph(dpi_)));
   DescribeComponents();
 }
 

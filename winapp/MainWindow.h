@@ -9,6 +9,7 @@
 
 #include "core/RunState.h"
 #include "os/windows/Win32.h"
+#include "winapp/Glyphs.h"
 #include "winapp/Panel.h"
 #include "winapp/Win32Shell.h"
 
@@ -51,6 +52,8 @@ class MainWindow {
   void OnCommand(int control);
   void ShowHelp(std::optional<int> context);
   std::filesystem::path ProgramFile(const char* name) const;
+  // Keeps a button's glyph for the window's lifetime (the button does not own it).
+  HIMAGELIST Keep(HIMAGELIST glyph);
 
   std::filesystem::path programFolder_;
   HWND window_ = nullptr;
@@ -65,6 +68,7 @@ class MainWindow {
   HWND bImportar_ = nullptr;
   HWND button1_ = nullptr;
   HWND bClose_ = nullptr;
+  std::vector<HIMAGELIST> glyphs_;
   // Hosted: the panel that fills the window, if the mode word asked for one.
   Panel* filling_ = nullptr;
 };
