@@ -114,7 +114,16 @@ uninstall() {
     sleep 0.5
     tries=$((tries + 1))
   done
-  sleep 1 # the last file and the folder go just after the entry
+  sleep 1 # the folder goes just after the entry
+}
+# gone PATH: whether PATH is gone, or goes within 10 seconds.
+gone() {
+  local tries=0
+  while [ -e "$1" ] && ((tries < 20)); do
+    sleep 0.5
+    tries=$((tries + 1))
+  done
+  [ ! -e "$1" ]
 }
 
 # expect_removed FOLDER WINDOWS_FOLDER
@@ -198,7 +207,7 @@ wine "$setup" /S < /dev/null > /dev/null 2>&1 || fail "the installation without 
 expect_installed "$program_files" 'C:\Program Files\TransTarvosOrdalis'
 uninstall 'C:\Program Files\TransTarvosOrdalis'
 expect_removed "$program_files" 'C:\Program Files\TransTarvosOrdalis'
-if [ ! -e "$program_files" ]; then pass "its folder removed"; else fail "its folder is left"; fi
+if gone "$program_files"; then pass "its folder removed"; else fail "its folder is left"; fi
 
 echo "-- Velmora without its entry, in C:\\Velmora"
 mkdir "$drive_c/Velmora"
