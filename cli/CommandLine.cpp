@@ -14,7 +14,19 @@ constexpr std::string_view kExchangeOption = "--exchange";
 constexpr std::string_view kReportOption = "--report";
 
 bool TakesSummaryOptions(Command command) {
-  return command == Command::Intake || command == Command::Return || command == Command::Check;
+  return command == Command::Intake || command == Command::Return || command == Command::Check ||
+         command == Command::Undo;
+}
+
+bool TakesReport(Command command) {
+  return TakesSummaryOptions(command) || command == Command::History;
+}
+
+// undo's generation: a number from 1, as `history` lists them.
+bool IsGenerationNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 6 &&
+         text.find_first_not_of("0123456789") == std::string::npos &&
+         text.find_first_not_of('0') != std::string::npos;
 }
 
 // An option with a value, as "--name VALUE" or "--name=VALUE"; answers whether the argument
@@ -39,6 +51,8 @@ Command CommandNamed(const std::string& word) {
   if (word == "intake") return Command::Intake;
   if (word == "return") return Command::Return;
   if (word == "check") return Command::Check;
+  if (word == "undo") return Command::Undo;
+  if (word == "history") return Command::History;
   if (word == "dump") return Command::Dump;
   if (word == "where") return Command::Where;
   if (word == "install-bridge") return Command::InstallBridge;
@@ -74,8 +88,7 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!TakesSummaryOptions(invocation.command)) throw UsageError("--quiet does not apply here");
       invocation.quiet = true;
     } else if (OptionValue(arguments, i, kReportOption, "a file", value)) {
-      if (!TakesSummaryOptions(invocation.command))
-        throw UsageError("--report does not apply here");
+      if (!TakesReport(invocation.command)) throw UsageError("--report does not apply here");
       if (invocation.report) throw UsageError("--report given twice");
       if (value->empty()) throw UsageError("--report needs a file");
       invocation.report = PathFromUtf8(*value);
@@ -94,8 +107,17 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
   if (invocation.command == Command::Check && invocation.exchange) {
     throw UsageError("--exchange does not apply to check: it touches no table");
   }
-  if (invocation.command == Command::Where) {
+  if (invocation.command == Command::Where || invocation.command == Command::History) {
     if (!operands.empty()) throw UsageError("unexpected argument '" + operands[0] + "'");
+    return invocation;
+  }
+  if (invocation.command == Command::Undo) {
+    if (operands.size() > 1) throw UsageError("unexpected argument '" + operands[1] + "'");
+    if (!operands.empty() && !IsGenerationNumber(operands[0])) {
+      throw UsageError("'" + operands[0] +
+                       "' is not a number of kept tables (see 'transtarvos history')");
+    }
+    if (!operands.empty()) invocation.operand = operands[0];
     return invocation;
   }
   const char* what = invocation.command == Command::Dump            ? "a table name or .DBF file"
@@ -118,6 +140,11 @@ std::string HelpText() {
          "  transtarvos check [--quiet] [--report FILE] SCHOOL.xml\n"
          "      list every problem an intake of the school file would meet and every\n"
          "      code it would drop, renumber, shorten or cut; touches no table\n"
+         "  transtarvos undo [--exchange DIR] [--quiet] [--report FILE] [N]\n"
+         "      put back the tables the last intake (or generation N) replaced, whole;\n"
+         "      the tables it replaces are kept in turn, so an undo can be undone\n"
+         "  transtarvos history [--exchange DIR] [--report FILE]\n"
+         "      list the kept generations of tables and every run, newest first\n"
          "  transtarvos dump [--exchange DIR] TABLE|FILE\n"
          "      print a table: its fields (name, type, width, decimals), then its rows;\n"
          "      TABLE is a table of the exchange folder (PROFT, soluc, ...), FILE a path\n"
@@ -131,9 +158,10 @@ std::string HelpText() {
          "Options:\n" +
          std::string(ExchangeOptionHelp()) +
          "  --quiet, -q     print only the run's message, not its summary\n"
-         "  --report FILE   also write the summary as JSON to FILE: a file (replaced whole,\n"
-         "                  through links), a pipe or a device such as /dev/stdout; never\n"
-         "                  the school file, its result file or a table of Velmora's\n"
+         "  --report FILE   also write the summary (for history, the list) as JSON to\n"
+         "                  FILE: a file (replaced whole, through links), a pipe or a device\n"
+         "                  such as /dev/stdout; never the school file, its result file or\n"
+         "                  a table of Velmora's\n"
          "\n"
          "Exit status:\n"
          "  0   the run completed (\"Proceso finalizado\"), the table was printed, or\n"

@@ -8,7 +8,18 @@
 
 namespace tto::cli {
 
-enum class Command { Intake, Return, Check, Dump, Where, InstallBridge, Help, Version };
+enum class Command {
+  Intake,
+  Return,
+  Check,
+  Undo,
+  History,
+  Dump,
+  Where,
+  InstallBridge,
+  Help,
+  Version
+};
 
 // One call of `transtarvos`, as its arguments give it.
 struct Invocation {
@@ -16,11 +27,12 @@ struct Invocation {
   // --exchange DIR: the exchange folder, instead of looking for Velmora's C:\ZTEMP.
   std::optional<std::filesystem::path> exchange;
   // The school file (intake, return, check), the table name or .DBF path (dump), or Velmora's
-  // folder (install-bridge).
+  // folder (install-bridge), the generation to put back (undo: empty for the newest).
   std::string operand;
-  // --quiet: only the run's message, no summary (intake, return, check).
+  // --quiet: only the run's message, no summary (intake, return, check, undo).
   bool quiet = false;
-  // --report FILE: the summary as JSON too (intake, return, check).
+  // --report FILE: the summary as JSON too (intake, return, check, undo), or the history
+  // as JSON (history).
   std::optional<std::filesystem::path> report;
 };
 

@@ -7,10 +7,7 @@
 
 namespace tto::cli {
 
-namespace {
-
-// A JSON string from program text.
-std::string Quoted(std::string_view ansiText) {
+std::string JsonString(std::string_view ansiText) {
   const std::string utf8 = AnsiToUtf8(ansiText);
   std::string text = "\"";
   for (const char c : utf8) {
@@ -43,33 +40,14 @@ std::string Quoted(std::string_view ansiText) {
   return text + "\"";
 }
 
+namespace {
+
+std::string Quoted(std::string_view ansiText) {
+  return JsonString(ansiText);
+}
+
 std::string QuotedPath(const std::filesystem::path& path) {
   return Quoted(PathToAnsi(path));
-}
-
-// The command's own word.
-std::string_view RunName(RunKind run) {
-  switch (run) {
-    case RunKind::Intake:
-      return "intake";
-    case RunKind::Return:
-      return "return";
-    case RunKind::Check:
-      break;
-  }
-  return "check";
-}
-
-std::string_view OutcomeName(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::Completed:
-      return "completed";
-    case RunOutcome::NoFile:
-      return "nofile";
-    case RunOutcome::Error:
-      break;
-  }
-  return "error";
 }
 
 std::string ExampleJson(const NoteExample& example) {
@@ -85,8 +63,8 @@ std::string ExampleJson(const NoteExample& example) {
 
 std::string ReportJson(const RunSummary& summary, RunOutcome outcome, std::string_view errorText) {
   std::string json = "{\n";
-  json += "  \"run\": \"" + std::string(RunName(summary.Run())) + "\",\n";
-  json += "  \"outcome\": \"" + std::string(OutcomeName(outcome)) + "\",\n";
+  json += "  \"run\": \"" + std::string(RunKindWord(summary.Run())) + "\",\n";
+  json += "  \"outcome\": \"" + std::string(OutcomeWord(outcome)) + "\",\n";
   json += "  \"error\": " + (errorText.empty() ? std::string("null") : Quoted(errorText)) + ",\n";
   json += "  \"exchange\": " +
           (summary.Exchange().empty() ? std::string("null") : QuotedPath(summary.Exchange())) +
@@ -104,6 +82,11 @@ std::string ReportJson(const RunSummary& summary, RunOutcome outcome, std::strin
   } else {
     json += "  \"result\": null,\n";
   }
+  const auto number = [](const std::optional<int>& value) {
+    return value ? std::to_string(*value) : std::string("null");
+  };
+  json += "  \"kept_generation\": " + number(summary.KeptGeneration()) + ",\n";
+  json += "  \"restored_generation\": " + number(summary.RestoredGeneration()) + ",\n";
   json += "  \"notes\": [";
   separator = "\n    ";
   for (const NoteGroup* group : summary.Notes()) {

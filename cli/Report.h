@@ -14,4 +14,7 @@ namespace tto::cli {
 // text.
 std::string ReportJson(const RunSummary& summary, RunOutcome outcome, std::string_view errorText);
 
+// A JSON string (UTF-8, quoted and escaped) from program text.
+std::string JsonString(std::string_view ansiText);
+
 }  // namespace tto::cli

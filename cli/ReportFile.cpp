@@ -63,11 +63,17 @@ void RefuseReportOverRunFiles(const Invocation& invocation,
     return;
   }
 
-  const fs::path school = fs::absolute(invocation.operand);
-  if (IsFile(*report, school)) Refuse("the school file " + school.string());
-  const fs::path result =
-      FolderOf(school) / (std::string(kResultPrefix) + school.filename().string());
-  if (IsFile(*report, result)) Refuse("the result file " + result.string());
+  // undo and history have no school file.
+  const bool hasSchool = invocation.command == Command::Intake ||
+                         invocation.command == Command::Return ||
+                         invocation.command == Command::Check;
+  if (hasSchool) {
+    const fs::path school = fs::absolute(invocation.operand);
+    if (IsFile(*report, school)) Refuse("the school file " + school.string());
+    const fs::path result =
+        FolderOf(school) / (std::string(kResultPrefix) + school.filename().string());
+    if (IsFile(*report, result)) Refuse("the result file " + result.string());
+  }
 
   if (!IsTableFileName(report->filename().string())) return;
   for (const fs::path& exchange : exchangeFolders) {

@@ -8,6 +8,7 @@
 #include "cli/CliShell.h"
 #include "cli/CommandLine.h"
 #include "cli/Dump.h"
+#include "cli/History.h"
 #include "cli/InstallBridge.h"
 #include "cli/OutputCheck.h"
 #include "cli/Report.h"
@@ -16,6 +17,7 @@
 #include "core/RunState.h"
 #include "intake/CheckCommand.h"
 #include "intake/IntakeRun.h"
+#include "intake/UndoRun.h"
 #include "os/ProgramArguments.h"
 #include "return/ReturnRun.h"
 
@@ -78,6 +80,20 @@ int RunCheck(const tto::cli::Invocation& invocation) {
   return FinalStatus(tto::cli::ExitStatus(check.verdict), reported);
 }
 
+// undo's generation: the number given, or nothing for the newest.
+std::optional<int> GenerationNumber(const tto::cli::Invocation& invocation) {
+  if (invocation.operand.empty()) return std::nullopt;
+  return std::stoi(invocation.operand);
+}
+
+int Reported(const tto::cli::Invocation& invocation, const tto::RunState& state,
+             tto::RunOutcome outcome, const tto::cli::CliShell& shell) {
+  const bool reported =
+      ReportSummary(invocation, state.summary, outcome,
+                    outcome == tto::RunOutcome::Error ? shell.LastWarning() : std::string());
+  return FinalStatus(tto::cli::ExitStatus(outcome), reported);
+}
+
 int Run(const tto::cli::Invocation& invocation) {
   using tto::cli::Command;
   switch (invocation.command) {
@@ -95,8 +111,19 @@ int Run(const tto::cli::Invocation& invocation) {
       return PrintedStatus(tto::cli::RunInstallBridge(invocation.operand, std::cout, std::cerr));
     case Command::Check:
       return RunCheck(invocation);
+    case Command::History: {
+      tto::cli::ExchangeDecision exchange = tto::cli::DecideExchange(invocation);
+      tto::cli::RefuseReportOverRunFiles(invocation, exchange.seen);
+      if (!exchange.several.empty()) {
+        std::cerr << tto::cli::ToTerminalText(exchange.several) << '\n';
+        return tto::cli::kExitRunError;
+      }
+      return PrintedStatus(
+          tto::cli::RunHistoryCommand(invocation, exchange.folder, std::cout, std::cerr));
+    }
     case Command::Intake:
     case Command::Return:
+    case Command::Undo:
       break;
   }
 
@@ -106,21 +133,24 @@ int Run(const tto::cli::Invocation& invocation) {
   if (!exchange.several.empty()) {
     // Several Velmoras: which one's tables are meant is for the person to say.
     std::cerr << tto::cli::ToTerminalText(exchange.several) << '\n';
-    state.summary.Begin(invocation.command == Command::Intake ? tto::RunKind::Intake
-                                                              : tto::RunKind::Return);
+    state.summary.Begin(invocation.command == Command::Intake   ? tto::RunKind::Intake
+                        : invocation.command == Command::Return ? tto::RunKind::Return
+                                                                : tto::RunKind::Undo);
     ReportSummary(invocation, state.summary, tto::RunOutcome::Error, exchange.several);
     return tto::cli::kExitRunError;
   }
   state.exchange = std::move(exchange.folder);
+  if (invocation.command == Command::Undo) {
+    tto::cli::CliShell shell({}, std::cout, std::cerr);
+    const tto::RunOutcome outcome = tto::RunUndo(state, shell, GenerationNumber(invocation));
+    return Reported(invocation, state, outcome, shell);
+  }
   tto::cli::CliShell shell(std::filesystem::absolute(tto::PathFromUtf8(invocation.operand)),
                            std::cout, std::cerr);
   const tto::RunOutcome outcome = invocation.command == Command::Intake
                                       ? tto::RunIntake(state, shell)
                                       : tto::RunReturn(state, shell);
-  const bool reported =
-      ReportSummary(invocation, state.summary, outcome,
-                    outcome == tto::RunOutcome::Error ? shell.LastWarning() : std::string());
-  return FinalStatus(tto::cli::ExitStatus(outcome), reported);
+  return Reported(invocation, state, outcome, shell);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "core/IntakeRecord.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "core/RecordText.h"
 #include "core/StateFolder.h"
 #include "os/AtomicFile.h"
 #include "os/FileError.h"
@@ -22,56 +22,6 @@ constexpr std::string_view kFirstLine = "TransTarvosOrdalis intake 1";
 constexpr std::string_view kFileName = "intake";
 // A record is a few lines; a larger file is no record of ours.
 constexpr std::size_t kFileLimit = 64 * 1024;
-
-std::string Escaped(std::string_view value) {
-  std::string text;
-  text.reserve(value.size());
-  for (const char c : value) {
-    if (c == '\\') {
-      text += "\\\\";
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-std::optional<std::string> Unescaped(std::string_view text) {
-  std::string value;
-  value.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      value += text[i];
-      continue;
-    }
-    if (++i == text.size()) return std::nullopt;
-    switch (text[i]) {
-      case '\\':
-        value += '\\';
-        break;
-      case 'n':
-        value += '\n';
-        break;
-      case 'r':
-        value += '\r';
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return value;
-}
-
-void AddLine(std::string& text, std::string_view key, std::string_view value) {
-  text += key;
-  text += '=';
-  text += Escaped(value);
-  text += '\n';
-}
 
 IntakeRecordLookup Unreadable(const std::filesystem::path& file, std::string_view why) {
   return {std::nullopt, PathToAnsi(file) + ": " + std::string(why)};
@@ -92,11 +42,11 @@ void WriteIntakeRecord(const IntakeRecord& record) {
   }
   std::string text(kFirstLine);
   text += '\n';
-  AddLine(text, "Exchange", PathToUtf8(record.exchange));
-  AddLine(text, "SchoolFile", PathToUtf8(record.schoolFile));
-  if (record.codigo) AddLine(text, "Codigo", *record.codigo);
-  AddLine(text, "Nombre", record.nombre);
-  AddLine(text, "Committed", std::to_string(static_cast<std::int64_t>(record.committed)));
+  AddRecordLine(text, "Exchange", PathToUtf8(record.exchange));
+  AddRecordLine(text, "SchoolFile", PathToUtf8(record.schoolFile));
+  if (record.codigo) AddRecordLine(text, "Codigo", *record.codigo);
+  AddRecordLine(text, "Nombre", record.nombre);
+  AddRecordLine(text, "Committed", std::to_string(static_cast<std::int64_t>(record.committed)));
   try {
     files::MakeFolders(file.parent_path());
   } catch (const files::FileError& error) {
@@ -128,18 +78,16 @@ IntakeRecordLookup ReadIntakeRecord(const std::filesystem::path& resolvedExchang
   bool hasExchange = false;
   bool hasCommitted = false;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::string_view line = TakeLine(text);
     if (firstLine) {
       if (line != kFirstLine) return Unreadable(file, "no es un registro de exportación"_ansi);
       firstLine = false;
       continue;
     }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string_view key = line.substr(0, equals);
-    const std::optional<std::string> value = Unescaped(line.substr(equals + 1));
+    const std::optional<RecordLine> split = SplitRecordLine(line);
+    if (!split) continue;
+    const std::string_view key = split->key;
+    const std::optional<std::string> value = UnescapedValue(split->value);
     if (!value) return Unreadable(file, "tiene un valor mal escrito");
     if (key == "Exchange") {
       record.exchange = PathFromUtf8(*value);
@@ -151,12 +99,9 @@ IntakeRecordLookup ReadIntakeRecord(const std::filesystem::path& resolvedExchang
     } else if (key == "Nombre") {
       record.nombre = *value;
     } else if (key == "Committed") {
-      std::int64_t seconds = 0;
-      const auto [at, ec] = std::from_chars(value->data(), value->data() + value->size(), seconds);
-      if (ec != std::errc() || at != value->data() + value->size()) {
-        return Unreadable(file, "tiene una fecha mal escrita");
-      }
-      record.committed = static_cast<std::time_t>(seconds);
+      const std::optional<long long> seconds = RecordNumber(*value);
+      if (!seconds) return Unreadable(file, "tiene una fecha mal escrita");
+      record.committed = static_cast<std::time_t>(*seconds);
       hasCommitted = true;
     }
   }

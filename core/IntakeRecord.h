@@ -16,7 +16,7 @@ namespace tto {
 //   Codigo=41702345          (absent when the school file's root has none)
 //   Nombre=IES Almenara del Valle
 //   Committed=1760000000     (seconds since 1970, UTC)
-// A backslash, a carriage return and a line feed in a value are written \\, \r and \n.
+// Values are escaped as in every record of the state folder (core/RecordText.h).
 struct IntakeRecord {
   std::filesystem::path exchange;     // resolved (ResolvedExchange)
   std::filesystem::path schoolFile;   // as the run picked it

@@ -25,6 +25,7 @@ constexpr std::array<KindText, kNoteKindCount> kKinds = {{
     {"negative-length", "Sesiones que acaban antes de empezar (duración negativa)"_ansi},
     {"intake-not-recorded",
      "Exportación sin registrar: la importación no podrá comprobar el centro"_ansi},
+    {"tables-not-kept", "Tablas anteriores sin guardar: este proceso no se podrá deshacer"_ansi},
     {"intake-record-unreadable",
      "Registro de la última exportación ilegible: no se ha comprobado el centro"_ansi},
     {"other-school-file", "Archivo del centro distinto del de la última exportación"_ansi},
@@ -37,6 +38,8 @@ constexpr std::array<KindText, kNoteKindCount> kKinds = {{
     {"lesson-without-teacher", "Actividades sin código de profesor"_ansi},
     {"lesson-without-room", "Actividades sin código de aula"_ansi},
     {"empty-result", "Resultado sin ninguna actividad aunque SOLUC tiene filas"_ansi},
+    {"result-not-kept", "Resultado anterior sin guardar"},
+    {"history-not-written", "Proceso sin anotar en el historial"},
     {"missing-attribute", "Atributos que faltan"},
     {"bad-number", "Números que no se pueden convertir"_ansi},
     {"bad-time", "Horas que no se pueden convertir"},
@@ -65,6 +68,20 @@ std::string ExampleText(const NoteExample& example) {
 }
 
 }  // namespace
+
+std::string_view RunKindWord(RunKind run) {
+  switch (run) {
+    case RunKind::Intake:
+      return "intake";
+    case RunKind::Return:
+      return "return";
+    case RunKind::Undo:
+      return "undo";
+    case RunKind::Check:
+      break;
+  }
+  return "check";
+}
 
 std::string_view NoteKindName(NoteKind kind) {
   return TextOf(kind).name;
@@ -121,6 +138,14 @@ std::string SummaryText(const RunSummary& summary, SummaryDetail detail) {
   if (const auto& result = summary.ResultFile()) {
     line("Resultado: " + PathToAnsi(result->path) + " (" + std::to_string(result->activities) +
          " actividades)");
+  }
+  if (const auto& restored = summary.RestoredGeneration()) {
+    line("Tablas repuestas de la copia " + std::to_string(*restored));
+  }
+  if (const auto& kept = summary.KeptGeneration()) {
+    line("Tablas anteriores guardadas (copia " + std::to_string(*kept) +
+         "): para volver a ellas, «Deshacer la última exportación…» en el menú de la "
+         "ventana (botón derecho) o «transtarvos undo»."_ansi);
   }
   const std::vector<const NoteGroup*> notes = summary.Notes();
   if (notes.empty()) {

@@ -12,9 +12,12 @@
 
 namespace tto {
 
-// Which run a summary is of: the intake, the return, or `check`, an intake into scratch
-// tables that finds every problem.
-enum class RunKind { Intake, Return, Check };
+// Which run a summary is of: the intake, the return, `check` (an intake into scratch tables
+// that finds every problem), or an undo, which puts back the tables an intake replaced.
+enum class RunKind { Intake, Return, Check, Undo };
+
+// The run's command word, in reports and in the history: "intake", "return", "check", "undo".
+std::string_view RunKindWord(RunKind run);
 
 // What a run left out of the tables or the result file, or wrote differently from the
 // school file or SOLUC. The order here is the order in which summaries list them.
@@ -30,6 +33,7 @@ enum class NoteKind {
   NegativeHours,       // a subject's weekly hours are negative
   NegativeLength,      // a session ends before it starts (negative MINUTOS)
   IntakeNotRecorded,   // the tables are in place, but the return cannot tell their school
+  TablesNotKept,       // (and undo) the replaced tables could not be kept: no undo of this run
   // Return.
   IntakeRecordUnreadable,  // the last intake's record cannot be read: the school is unchecked
   OtherSchoolFile,         // the school file is not the one of the last intake (same school)
@@ -42,6 +46,9 @@ enum class NoteKind {
   LessonWithoutTeacher,    // written with an empty teacher code
   LessonWithoutRoom,       // written with an empty room code
   EmptyResult,             // SOLUC has rows, yet the result file holds no actividad
+  ResultNotKept,           // the result file replaced could not be kept
+  // Any run.
+  HistoryNotWritten,  // the run could not be added to the history of runs
   // Only `check` finds these: each of them ends an intake.
   MissingAttribute,
   BadNumber,
@@ -81,8 +88,20 @@ class RunSummary {
   void Begin(RunKind run);
 
   void SetExchange(std::filesystem::path folder) { exchange_ = std::move(folder); }
+  // The school the run is about, as its school file's root states it (program text).
+  struct School {
+    std::filesystem::path file;
+    std::optional<std::string> codigo;
+    std::string nombre;
+  };
+  void SetSchool(School school) { school_ = std::move(school); }
+  const std::optional<School>& SchoolOf() const { return school_; }
   void TableWritten(std::string name, std::int64_t rows);
   void ResultWritten(std::filesystem::path file, std::int64_t activities);
+  // The replaced tables were kept as this generation (core/Generations.h).
+  void TablesKept(int generation) { keptGeneration_ = generation; }
+  // An undo put back this generation.
+  void GenerationRestored(int generation) { restoredGeneration_ = generation; }
   // Keeps only the run's name and the notes (a check's scratch tables are no one's).
   void ForgetTables() {
     exchange_.clear();
@@ -108,6 +127,9 @@ class RunSummary {
     std::int64_t activities = 0;
   };
   const std::optional<Result>& ResultFile() const { return result_; }
+  const std::optional<int>& KeptGeneration() const { return keptGeneration_; }
+  const std::optional<int>& RestoredGeneration() const { return restoredGeneration_; }
+  bool Has(NoteKind kind) const { return notes_[static_cast<std::size_t>(kind)].count > 0; }
   // The kinds that occurred, in their order.
   std::vector<const NoteGroup*> Notes() const;
   bool HasNotes() const;
@@ -117,6 +139,9 @@ class RunSummary {
   std::filesystem::path exchange_;
   std::vector<std::pair<std::string, std::int64_t>> tables_;
   std::optional<Result> result_;
+  std::optional<School> school_;
+  std::optional<int> keptGeneration_;
+  std::optional<int> restoredGeneration_;
   std::array<NoteGroup, kNoteKindCount> notes_{};
 };
 
@@ -126,7 +151,8 @@ enum class SummaryDetail { Glance, Examples };
 
 // The summary for people, in program text with CR LF line breaks: the folder, the tables
 // with their rows, the result file, and each kind of note that occurred with its count
-// (and examples), or "Sin avisos".
+// (and examples), or "Sin avisos". A run that kept the tables it replaced says how to put
+// them back.
 std::string SummaryText(const RunSummary& summary, SummaryDetail detail = SummaryDetail::Examples);
 
 }  // namespace tto

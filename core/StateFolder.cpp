@@ -6,34 +6,12 @@
 #include <system_error>
 
 #include "base/AnsiText.h"
+#include "base/StableHash.h"
 #include "core/BaseFolders.h"
 #include "os/Env.h"
 #include "os/System.h"
 
 namespace tto {
-
-namespace {
-
-// FNV-1a: a hash that is the same on every machine and in every build, so a key written by
-// one version of the program is found by the next.
-std::uint64_t StableHash(const std::string& bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
-
-std::string Hex16(std::uint64_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i, value >>= 4)
-    text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-  return text;
-}
-
-}  // namespace
 
 std::filesystem::path ProgramStateFolder() {
   if constexpr (os::kWindows) {
@@ -62,7 +40,7 @@ std::filesystem::path ResolvedExchange(const std::filesystem::path& exchange) {
 std::filesystem::path ExchangeStateFolder(const std::filesystem::path& resolvedExchange) {
   const std::filesystem::path state = ProgramStateFolder();
   if (state.empty()) return {};
-  return state / Hex16(StableHash(PathToUtf8(resolvedExchange)));
+  return state / HashHex(StableHash(PathToUtf8(resolvedExchange)));
 }
 
 }  // namespace tto

@@ -154,12 +154,36 @@ void TakeBack(const Move& move) {
   if (Exists(aside)) Rename(aside, move.target);
 }
 
+// The old files of a commit that has put its tables in place, offered to keeper: each
+// replaced file set aside, and the files of each deleted table that nobody holds.
+void KeepReplaced(const fs::path& folder, const Plan& plan, ReplacedFiles& keeper) {
+  std::size_t move = 0;
+  for (std::size_t i = 0; i < plan.tables.size(); ++i) {
+    const std::size_t files = plan.indexed[i] ? 2 : 1;
+    for (std::size_t end = move + files; move < end; ++move) {
+      const fs::path aside = AsidePath(plan.moves[move].target);
+      if (Exists(aside)) {
+        keeper.Keep(plan.tables[i], aside, plan.moves[move].target.filename().string());
+      }
+    }
+  }
+  for (const std::string& name : plan.deletions) {
+    for (const char* extension : {".DBF", ".MDX"}) {
+      const std::vector<fs::path> variants = files::FindCaseVariants(folder, name + extension);
+      // One file per name: with several spellings, the one Velmora would open first.
+      if (!variants.empty() && !files::IsHeld(variants.front())) {
+        keeper.Keep(name, variants.front(), name + extension);
+      }
+    }
+  }
+}
+
 // Step 3: the old spellings of each table's names, the old index of a table that has
 // none now, the deleted tables, the old files aside and the record. Nothing here can undo
 // the commit. The record goes last, and only when every file that had to go is gone (a
 // file another program holds stays, as on Windows), so that a deletion that failed is
 // tried again by the next run instead of leaving a table that should not be there.
-void FinishCommit(const fs::path& folder, const Plan& plan) {
+void FinishCommit(const fs::path& folder, const Plan& plan, ReplacedFiles* keeper) {
   bool complete = true;
   const auto remove = [&](const fs::path& file) {
     if (!files::RemoveQuietly(file) && Exists(file)) complete = false;
@@ -173,6 +197,7 @@ void FinishCommit(const fs::path& folder, const Plan& plan) {
       if (variant.filename() != name + ".MDX" || !plan.indexed[i]) remove(variant);
     }
   }
+  if (keeper != nullptr) KeepReplaced(folder, plan, *keeper);
   for (const std::string& name : plan.deletions) {
     RemoveTableFiles(folder, name);
     for (const char* extension : {".DBF", ".MDX"}) {
@@ -275,7 +300,7 @@ std::vector<std::string> TableSet::Tables() const {
   return tables;
 }
 
-void TableSet::Commit() {
+void TableSet::Commit(ReplacedFiles* keeper) {
   if (committed_) return;
   // A program may have opened a table while the set was being built.
   std::vector<fs::path> targets;
@@ -332,7 +357,7 @@ void TableSet::Commit() {
     throw RunError(reason);
   }
   committed_ = true;
-  FinishCommit(folder_, plan);
+  FinishCommit(folder_, plan, keeper);
 }
 
 void FinishInterruptedCommit(const fs::path& folder) {
@@ -358,7 +383,7 @@ void FinishInterruptedCommit(const fs::path& folder) {
                    PathToAnsi(error.path().filename()) + " (" + PathToAnsi(error.path()) +
                    "), que una conversión interrumpida dejó a medias: " + files::ReasonText(error));
   }
-  FinishCommit(folder, *plan);
+  FinishCommit(folder, *plan, nullptr);
 }
 
 void RefuseUnreplaceableTables(const fs::path& folder, const std::vector<std::string>& names) {

@@ -37,6 +37,18 @@ class TablesHalfChanged : public RunError {
   using RunError::RunError;
 };
 
+// Where the old files that a commit replaces or deletes go instead of being removed: an
+// intake keeps them so that it can be undone. Keep is called once the new tables are in
+// place, for each old file still there (a file another program holds is not offered); it
+// may take the file away (move it) or copy it, and whatever it leaves is removed after.
+class ReplacedFiles {
+ public:
+  virtual ~ReplacedFiles() = default;
+  // table: "PROFT"; file: where the old file is now; fileName: the name it had ("PROFT.DBF").
+  virtual void Keep(std::string_view table, const std::filesystem::path& file,
+                    std::string_view fileName) noexcept = 0;
+};
+
 class TableSet {
  public:
   explicit TableSet(std::filesystem::path folder);
@@ -47,8 +59,9 @@ class TableSet {
 
   // Puts every waiting table in place and makes the deletions (see above). Throws a
   // RunError when a table is held by another program or a rename fails; every table is
-  // then as it was. Committing twice does nothing the second time.
-  void Commit();
+  // then as it was. Committing twice does nothing the second time. The old files go to
+  // keeper, when one is given, before they are removed.
+  void Commit(ReplacedFiles* keeper = nullptr);
 
   // The waiting tables, in the order they first finished.
   std::vector<std::string> Tables() const;

@@ -12,6 +12,8 @@ namespace tto {
 
 void RecordIntake(RunState& state, const std::filesystem::path& exchange) noexcept {
   const auto note = [&state](std::string why) {
+    // A state folder that failed to keep the tables is said once.
+    if (state.summary.Has(NoteKind::TablesNotKept)) return;
     try {
       state.summary.Note(NoteKind::IntakeNotRecorded,
                          [&] { return NoteExample{{}, 0, 0, {}, {}, std::move(why)}; });

@@ -132,6 +132,8 @@ class Env {
                        const std::filesystem::path* keepOldAs = nullptr) = 0;
   // Removes a file or a link (never what it names). Throws FileError (Delete).
   virtual void Remove(const std::filesystem::path& path) = 0;
+  // Removes an empty folder (never what a link names). Throws FileError (Delete).
+  virtual void RemoveFolder(const std::filesystem::path& path) = 0;
   // Makes one folder that only its owner may use. Throws FileError (MakeFolder).
   virtual void MakeFolder(const std::filesystem::path& path) = 0;
   // Puts the folder's entries (a new name, a rename) on the disk. Throws FileError (Sync).

@@ -35,6 +35,7 @@ class EnvWrapper : public Env {
     next_.Replace(from, to, keepOldAs);
   }
   void Remove(const std::filesystem::path& path) override { next_.Remove(path); }
+  void RemoveFolder(const std::filesystem::path& path) override { next_.RemoveFolder(path); }
   void MakeFolder(const std::filesystem::path& path) override { next_.MakeFolder(path); }
   void SyncFolder(const std::filesystem::path& folder) override { next_.SyncFolder(folder); }
   std::unique_ptr<Lock> LockFolder(const std::filesystem::path& folder) override {

@@ -33,4 +33,16 @@ std::vector<std::uint8_t> ReadFileRange(const std::filesystem::path& path, std::
   return bytes;
 }
 
+void CopyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  FileForReading from = OpenRegularFile(source);
+  std::unique_ptr<os::File> to = os::Env::Current().Open(
+      target, {os::OpenFor::Create::New, os::OpenFor::Access::Write, os::OpenFor::Locking::None});
+  std::vector<std::uint8_t> buffer(1 << 16);
+  for (std::size_t got; (got = from.file->Read(buffer)) > 0;) {
+    to->Write(std::span<const std::uint8_t>(buffer.data(), got));
+  }
+  to->Sync();
+  to->Close();
+}
+
 }  // namespace tto::files

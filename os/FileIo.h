@@ -30,4 +30,9 @@ FileForReading OpenRegularFile(const std::filesystem::path& path);
 std::vector<std::uint8_t> ReadFileRange(const std::filesystem::path& path, std::uint64_t offset,
                                         std::size_t length);
 
+// Copies the regular file source to a new file target (which must not exist), streamed, and
+// puts the copy on the disk. Throws FileError; a copy that failed half way stays for the
+// caller to remove.
+void CopyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
 }  // namespace tto::files

@@ -9,12 +9,14 @@
 #include "base/RunError.h"
 #include "core/Messages.h"
 #include "core/RunGuard.h"
+#include "core/RunHistory.h"
 #include "core/RunSteps.h"
 #include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "dbase/TableSet.h"
 #include "os/Env.h"
 #include "os/Files.h"
+#include "return/KeepPreviousResult.h"
 #include "return/LastIntakeCheck.h"
 #include "return/SolutionLookups.h"
 #include "winrules/RegionalSettings.h"
@@ -132,6 +134,10 @@ void WriteResultFile(RunState& state) {
     const XmlDocumentFrame school = XmlDocumentFrame::Read(state.FicheroXML);
     const CentroHeader header = ReadHeader(school, state.FicheroXML);
     RefuseResultFile(school, state.FicheroXML);
+    state.summary.SetSchool(
+        {state.FicheroXML,
+         header.codigo.empty() ? std::nullopt : std::optional<std::string>(header.codigo),
+         header.nombre});
     CheckAgainstLastIntake(state, exchange, header.codigo, header.nombre);
 
     result.emplace(school, ResultFilePath(state.FicheroXML),
@@ -166,6 +172,7 @@ void WriteResultFile(RunState& state) {
     tramos.Close();
     asig.Close();
   }
+  KeepPreviousResult(state, exchange, ResultFilePath(state.FicheroXML));
   result->Commit();
   state.summary.ResultWritten(ResultFilePath(state.FicheroXML), activities);
 }
@@ -178,21 +185,27 @@ RunOutcome RunReturn(RunState& state, Shell& shell) {
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML) ||
       !state.exchange.HasFile(working_tables::Soluc().name + ".DBF")) {
+    RecordRun(state, RunOutcome::NoFile, {});
     return EndWithoutFile(state, shell, messages::kNoExisteArchivoXmlOSolucion);
   }
 
-  const bool completed = RunReportingErrors(shell, [&] {
-    WaitCursor waiting(shell);
-    try {
-      WriteResultFile(state);
-    } catch (const TableDamaged& damaged) {
-      // Velmora writes SOLUC: only it can write the solution whole again.
-      if (damaged.table != working_tables::Soluc().name) throw;
-      throw RunError(std::string(damaged.what()) +
-                     "\r\nVuelva a guardar la solución en Velmora y repita la importación. No "
-                     "se ha escrito el archivo de resultado."_ansi);
-    }
-  });
+  std::string error;
+  const bool completed = RunReportingErrors(
+      shell,
+      [&] {
+        WaitCursor waiting(shell);
+        try {
+          WriteResultFile(state);
+        } catch (const TableDamaged& damaged) {
+          // Velmora writes SOLUC: only it can write the solution whole again.
+          if (damaged.table != working_tables::Soluc().name) throw;
+          throw RunError(std::string(damaged.what()) +
+                         "\r\nVuelva a guardar la solución en Velmora y repita la importación. No "
+                         "se ha escrito el archivo de resultado."_ansi);
+        }
+      },
+      &error);
+  RecordRun(state, completed ? RunOutcome::Completed : RunOutcome::Error, error);
   return completed ? EndCompleted(state, shell) : RunOutcome::Error;
 }
 

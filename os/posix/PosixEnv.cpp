@@ -274,6 +274,10 @@ class PosixEnv : public Env {
     if (::unlink(path.c_str()) != 0) throw Error(errno, Operation::Delete, path);
   }
 
+  void RemoveFolder(const fs::path& path) override {
+    if (::rmdir(path.c_str()) != 0) throw Error(errno, Operation::Delete, path);
+  }
+
   void MakeFolder(const fs::path& path) override {
     if (::mkdir(path.c_str(), 0700) != 0) throw Error(errno, Operation::MakeFolder, path);
   }

@@ -419,6 +419,10 @@ class WindowsEnv : public Env {
     throw Error(error, Operation::Delete, path);
   }
 
+  void RemoveFolder(const fs::path& path) override {
+    if (!::RemoveDirectoryW(path.c_str())) throw Error(::GetLastError(), Operation::Delete, path);
+  }
+
   // The new folder inherits the permissions of the folder above, as every folder made on
   // Windows does: private under the user's own folders (the temporary folder, the
   // program's state).

@@ -17,11 +17,21 @@
 #include "dbase/Table.h"
 #include "os/FileError.h"
 #include "tests/support/FakeHome.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/ScratchFolder.h"
 #include "wine/ExchangeMemory.h"
 
 namespace tto::testing {
 namespace {
+
+// The program's state (the kept tables, the history) goes to a scratch folder, for every
+// run of the program too, never to the state of the person running the tests.
+class IsolatedState : public ::testing::Environment {
+ public:
+  void SetUp() override { IsolateProgramState(); }
+};
+[[maybe_unused]] ::testing::Environment* const kIsolatedState =
+    ::testing::AddGlobalTestEnvironment(new IsolatedState);
 
 struct CliResult {
   int status = -1;
@@ -562,6 +572,75 @@ TEST(CliWhere, PrintsTheFolderAndTheRuleThatChoseItAndTheRunsFollowIt) {
   EXPECT_EQ(option.out, missing.string() + "\nElegida por: la opci\xC3\xB3n --exchange\n");
   EXPECT_EQ(option.err,
             "No existe la carpeta de intercambio C:\\ZTEMP (" + missing.string() + ")\n");
+}
+
+// Every intake keeps the tables it replaced: `undo` puts them back and `history` lists them
+// with every run, as text and as JSON.
+TEST(CliUndo, UndoPutsBackTheTablesAndHistoryListsGenerationsAndRuns) {
+  ScratchFolder exchange;
+  const std::string schoolA = std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml";
+  const std::string schoolB = std::string(TTO_SOURCE_DIR) + "/examples/centro.xml";
+  const std::string folder = "--exchange=" + exchange.path().string();
+  ASSERT_EQ(RunCli({"intake", "--quiet", folder, schoolA}).status, 0);
+  const auto a = FolderSnapshot(exchange.path());
+  const CliResult intakeB = RunCli({"intake", folder, schoolB});
+  ASSERT_EQ(intakeB.status, 0) << intakeB.err;
+  EXPECT_NE(intakeB.out.find("Tablas anteriores guardadas (copia 2)"), std::string::npos)
+      << intakeB.out;
+
+  const CliResult undo = RunCli({"undo", folder});
+  ASSERT_EQ(undo.status, 0) << undo.err;
+  EXPECT_NE(undo.out.find("Tablas repuestas de la copia 2"), std::string::npos) << undo.out;
+  EXPECT_EQ(FolderSnapshot(exchange.path()), a);
+
+  ScratchFolder reports;
+  const CliResult history =
+      RunCli({"history", folder, "--report", (reports / "history.json").string()});
+  ASSERT_EQ(history.status, 0) << history.err;
+  // Newest first: the undo, then the two intakes, each with its school file.
+  const std::size_t undone = history.out.find("deshacer  finalizado");
+  const std::size_t second = history.out.find("exportación  finalizado  " + schoolB);
+  const std::size_t first = history.out.find("exportación  finalizado  " + schoolA);
+  EXPECT_NE(undone, std::string::npos) << history.out;
+  EXPECT_LT(undone, second) << history.out;
+  EXPECT_LT(second, first) << history.out;
+  const std::string json = ReadFileBytes(reports / "history.json");
+  EXPECT_NE(json.find("\"generations\": [\n    {\"number\": 3, \"run\": \"undo\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"run\": \"intake\", \"outcome\": \"completed\", \"school_file\": \"" +
+                      schoolA + "\""),
+            std::string::npos)
+      << json;
+
+  // The undo's own report names the generations.
+  const CliResult again =
+      RunCli({"undo", "--quiet", folder, "--report", (reports / "undo.json").string(), "3"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  const std::string report = ReadFileBytes(reports / "undo.json");
+  EXPECT_NE(report.find("\"run\": \"undo\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"restored_generation\": 3"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"kept_generation\": 4"), std::string::npos) << report;
+}
+
+TEST(CliUndo, WrongArgumentsAreUsageErrorsAndNothingToUndoIsAnError) {
+  ScratchFolder exchange;
+  const std::string folder = "--exchange=" + exchange.path().string();
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"undo", folder, "dos"},
+                                                    {"undo", folder, "0"},
+                                                    {"undo", folder, "1", "2"},
+                                                    {"history", folder, "1"},
+                                                    {"history", folder, "--quiet"}}) {
+    const CliResult result = RunCli(arguments);
+    EXPECT_EQ(result.status, 64) << arguments.back() << ": " << result.err;
+  }
+  const CliResult nothing = RunCli({"undo", folder});
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_NE(nothing.err.find("No hay tablas guardadas"), std::string::npos) << nothing.err;
+  EXPECT_TRUE(FolderSnapshot(exchange.path()).empty());
+  const CliResult empty = RunCli({"history", folder});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_NE(empty.out.find("No hay tablas guardadas"), std::string::npos) << empty.out;
 }
 
 }  // namespace

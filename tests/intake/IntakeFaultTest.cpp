@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StateFolder.h"
 #include "core/WorkingTables.h"
 #include "dbase/Table.h"
 #include "tests/intake/IntakeHarness.h"
@@ -149,8 +150,12 @@ TEST(IntakePowerCut, AtEveryStepTheNextRunFindsEveryTableOldOrEveryTableNew) {
   const OldAndNew tables;
   ScratchFolder exchange;
   CopyFolder(tables.before.path(), exchange.path());
+  // Each run starts from the same state folder too (no tables kept yet), so that every run
+  // makes the same changes, the dropping of the oldest kept tables included.
+  const fs::path state = ExchangeStateFolder(ResolvedExchange(exchange.path()));
   int changes = 0;
   {
+    fs::remove_all(state);
     FaultEnv clock;
     clock.FixClock(kRunMoment);
     PowerCutEnv counting(exchange.path(), 0, clock);
@@ -161,6 +166,7 @@ TEST(IntakePowerCut, AtEveryStepTheNextRunFindsEveryTableOldOrEveryTableNew) {
   for (int cutAt = 1; cutAt <= changes + 1; ++cutAt) {
     SCOPED_TRACE(::testing::Message() << "power off at change " << cutAt << " of " << changes);
     CopyFolder(tables.before.path(), exchange.path());
+    fs::remove_all(state);
     FaultEnv clock;
     clock.FixClock(kRunMoment);
     PowerCutEnv power(exchange.path(), cutAt, clock);

@@ -59,11 +59,10 @@ TEST(IntakeRecord, FailedIntakeKeepsTheRecordOfTheLastCompletedOne) {
 }
 
 TEST(IntakeRecord, RecordThatCannotBeWrittenLeavesTheIntakeCompletedWithANote) {
-  FakeHome home;
-  const std::filesystem::path notAFolder = home / "state-file";
-  std::ofstream(notAFolder) << "un archivo";
-  home.Set("XDG_STATE_HOME", notAFolder.string());
   IntakeHarness harness;
+  // A folder where the record goes: the tables are kept, the record cannot be written.
+  const std::filesystem::path record = IntakeRecordFile(ResolvedExchange(harness.exchange.path()));
+  std::filesystem::create_directories(record / "carpeta");
   harness.RunWith(kRooms);
 
   EXPECT_EQ(harness.outcome, RunOutcome::Completed);
@@ -73,7 +72,7 @@ TEST(IntakeRecord, RecordThatCannotBeWrittenLeavesTheIntakeCompletedWithANote) {
   const std::vector<const NoteGroup*> notes = harness.state.summary.Notes();
   ASSERT_EQ(notes.size(), 1u) << SummaryText(harness.state.summary);
   EXPECT_EQ(notes[0]->kind, NoteKind::IntakeNotRecorded);
-  EXPECT_NE(notes[0]->examples.at(0).detail.find("state-file"), std::string::npos)
+  EXPECT_NE(notes[0]->examples.at(0).detail.find(record.string()), std::string::npos)
       << notes[0]->examples.at(0).detail;
 }
 

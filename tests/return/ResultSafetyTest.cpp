@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/Messages.h"
+#include "core/RunHistory.h"
+#include "core/StateFolder.h"
+#include "return/KeepPreviousResult.h"
 #include "tests/return/ReturnHarness.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -165,6 +168,46 @@ TEST(ResultAsSchoolFile, RenamedIsRefusedAndNoSchoolFileIsForItsName) {
     harness.Run();
     EXPECT_EQ(harness.outcome, RunOutcome::Completed) << harness.shell.messages.back();
   }
+}
+
+}  // namespace
+}  // namespace tto::testing
+
+namespace tto::testing {
+namespace {
+
+// A return made from the wrong tables replaces a good result: the one it replaced is kept
+// in the state folder (only the last), and the history has the return.
+TEST(PreviousResult, IsKeptOutsideTheExchangeFolderAndTheReturnIsInTheHistory) {
+  ReturnHarness harness;
+  harness.WriteWorkingTables();
+  harness.WriteSoluc({kLesson, kTask});
+  harness.schools.Write("ResultadoTarvoscentro.xml", kEarlierResult);
+  harness.OfferSchoolFile(SchoolFileXml());
+  harness.Run();
+  ASSERT_EQ(harness.outcome, RunOutcome::Completed) << harness.shell.messages.back();
+
+  const std::filesystem::path resolved = ResolvedExchange(harness.exchange.path());
+  const std::filesystem::path kept = PreviousResultFolder(resolved) / "ResultadoTarvoscentro.xml";
+  EXPECT_EQ(ReadFileBytes(kept), kEarlierResult);
+  const std::string written = ReadFileBytes(harness.ResultPath());
+  EXPECT_NE(written, kEarlierResult);
+
+  // The next return keeps the result the first one wrote, and only that.
+  harness.OfferSame();
+  harness.Run();
+  ASSERT_EQ(harness.outcome, RunOutcome::Completed) << harness.shell.messages.back();
+  EXPECT_EQ(ReadFileBytes(kept), written);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kept.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  const std::vector<RunEntry> runs = ReadRunHistory(resolved);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].run, "return");
+  EXPECT_EQ(runs[0].outcome, "completed");
+  EXPECT_EQ(runs[0].schoolFile, harness.schools / "centro.xml");
+  EXPECT_NE(runs[0].done.find("ResultadoTarvoscentro.xml ("), std::string::npos) << runs[0].done;
 }
 
 }  // namespace

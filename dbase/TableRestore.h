@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace tto {
+
+// Puts a kept copy of a table back through the TableSet in scope for folder: the copy's
+// files are written beside the table under temporary names, synced, and wait in the set
+// with every spelling of the old table locked, so that the set's Commit puts them in place
+// with the rest or not at all. index is empty for a table kept without its .MDX. Throws a
+// RunError naming the table when the old table is in use or read-only, or a copy cannot be
+// read or written; nothing is in place until the commit. A TableSet must be in scope.
+void WaitRestoredTable(const std::filesystem::path& folder, std::string_view table,
+                       const std::filesystem::path& data, const std::filesystem::path& index);
+
+}  // namespace tto
