@@ -21,13 +21,18 @@
 #include "app/GradientPanel.h"
 #include "app/HelpLauncher.h"
 #include "app/HostEmbedding.h"
+#include "app/KeptTablesDialogs.h"
 #include "app/PathText.h"
 #include "app/ProgramText.h"
 #include "app/QtShell.h"
 #include "app/WindowTexts.h"
 #include "base/AnsiText.h"
+#include "core/Generations.h"
+#include "core/HistoryText.h"
 #include "core/RunGuard.h"
+#include "core/StateFolder.h"
 #include "intake/IntakeRun.h"
+#include "intake/UndoRun.h"
 #include "os/Env.h"
 #include "os/FileError.h"
 #include "os/FileNames.h"
@@ -120,6 +125,7 @@ TMForm::TMForm(Options options)
   CreateComponents();
   FormCreate(options.parameters);
   SetUpExchange();
+  if (!state_.Hosted()) AddKeptTablesActions();
 }
 
 TMForm::~TMForm() {
@@ -393,6 +399,42 @@ bool TMForm::AskForExchange(const std::vector<ExchangeCandidate>& candidates) {
   // choice holds for this session all the same.
   RunReportingErrors(*shell_, [&] { RememberExchange(UserFolders::Current(), *chosen); });
   return true;
+}
+
+void TMForm::AddKeptTablesActions() {
+  auto* undo = new QAction(FromProgramText(texts::kUndoAction), this);
+  undo->setObjectName(QStringLiteral("UndoAction"));
+  auto* history = new QAction(FromProgramText(texts::kHistoryAction), this);
+  history->setObjectName(QStringLiteral("HistoryAction"));
+  for (GradientPanel* panel : {Draw3D2, Draw3D3}) {
+    panel->addAction(undo);
+    panel->addAction(history);
+  }
+  connect(undo, &QAction::triggered, this, &TMForm::UndoLastIntake);
+  connect(history, &QAction::triggered, this, &TMForm::ShowHistory);
+}
+
+void TMForm::UndoLastIntake() {
+  if (!ExchangeReadyForRun()) return;
+  std::optional<Generation> newest;
+  RunReportingErrors(*shell_, [&] {
+    newest = SoundGeneration(ResolvedExchange(state_.exchange.Resolve()), std::nullopt);
+  });
+  if (!newest || !ConfirmUndo(this, *newest)) return;
+  // The generation asked about, even if another run has kept a newer one meanwhile.
+  RunReportingErrors(*shell_, [&] { tto::RunUndo(state_, *shell_, newest->number); });
+  ShowExchangeTips();
+}
+
+void TMForm::ShowHistory() {
+  if (!ExchangeReadyForRun()) return;
+  std::string text;
+  RunReportingErrors(*shell_, [&] {
+    const std::filesystem::path folder = state_.exchange.Resolve();
+    const std::filesystem::path resolved = ResolvedExchange(folder);
+    text = HistoryText(folder, ListGenerations(resolved), ReadRunHistory(resolved));
+  });
+  if (!text.empty()) ShowHistoryDialog(this, text);
 }
 
 void TMForm::ShowExchangeTips() {

@@ -103,6 +103,12 @@ class TMForm : public QWidget {
   bool AskForExchange(const std::vector<ExchangeCandidate>& candidates);
   void ShowExchangeTips();
 
+  // Stand-alone, the panels' context menu also puts back the tables the last intake
+  // replaced, after asking, and shows the history of runs.
+  void AddKeptTablesActions();
+  void UndoLastIntake();
+  void ShowHistory();
+
   // The file name in the program folder, found whatever its case, as Windows finds it.
   std::filesystem::path ProgramFile(const char* name) const;
 

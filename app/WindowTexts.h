@@ -43,6 +43,15 @@ inline constexpr const char* kCloseDescription = "Cierra la ventana";
 inline constexpr const char* kInformation = "Información"_ansi;
 inline constexpr const char* kWarning = "Aviso";
 
+// The tables an intake replaced: put back, and the history of runs (stand-alone only).
+inline constexpr const char* kUndoAction = "Deshacer la última exportación…"_ansi;
+inline constexpr const char* kHistoryAction = "Historial…"_ansi;
+inline constexpr const char* kUndoTitle = "Deshacer la última exportación"_ansi;
+inline constexpr const char* kUndoButton = "Deshacer";
+inline constexpr const char* kCancelButton = "Cancelar";
+inline constexpr const char* kHistoryTitle = "Historial";
+inline constexpr const char* kCloseButton = "Cerrar";
+
 // The exchange folder: the question, its tips and where to change it.
 inline constexpr const char* kExchangeTitle = "Carpeta de intercambio";
 inline constexpr const char* kExchangeAction = "Carpeta de intercambio…"_ansi;

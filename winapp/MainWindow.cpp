@@ -1,6 +1,7 @@
 #include "winapp/MainWindow.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <utility>
 
@@ -8,13 +9,18 @@
 #include "app/HelpLauncher.h"
 #include "app/WindowTexts.h"
 #include "base/AnsiText.h"
+#include "core/Generations.h"
+#include "core/HistoryText.h"
 #include "core/RunGuard.h"
+#include "core/StateFolder.h"
 #include "intake/IntakeRun.h"
+#include "intake/UndoRun.h"
 #include "os/FileError.h"
 #include "os/FileNames.h"
 #include "return/ReturnRun.h"
 #include "winapp/Accessibility.h"
 #include "winapp/Glyphs.h"
+#include "winapp/HistoryWindow.h"
 #include "winapp/HtmlHelp.h"
 #include "winapp/WideText.h"
 #include "winrules/Conversions.h"
@@ -234,7 +240,13 @@ LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM w, LPAR
 LRESULT MainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
+      // A button's click, or a menu's entry: both come as 0 in the high word.
       if (HIWORD(w) == BN_CLICKED) OnCommand(LOWORD(w));
+      return 0;
+    case WM_CONTEXTMENU:
+      // The panels pass theirs on; hosted, the window has no menu of its own.
+      if (state_.Hosted()) break;
+      ShowContextMenu({GET_X_LPARAM(l), GET_Y_LPARAM(l)});
       return 0;
     case WM_SETCURSOR:
       if (shell_ && shell_->Waiting()) {
@@ -282,6 +294,12 @@ void MainWindow::OnCommand(int control) {
     case kCloseButton:
       ::PostMessageW(window_, WM_CLOSE, 0, 0);
       break;
+    case kUndoCommand:
+      if (!state_.Hosted()) UndoLastIntake();
+      break;
+    case kHistoryCommand:
+      if (!state_.Hosted()) ShowHistory();
+      break;
     default:
       break;
   }
@@ -295,6 +313,46 @@ void MainWindow::FormClose() {
     WriteIniInteger(ProgramFile(kSettingsFileName), kSettingsSection, kSettingsKey,
                     state_.ResultadoTransformacion);
   });
+}
+
+void MainWindow::ShowContextMenu(POINT at) {
+  if (at.x == -1 && at.y == -1) {
+    // From the keyboard (Shift+F10, the menu key): below the focused control.
+    RECT place;
+    ::GetWindowRect(::GetFocus() != nullptr ? ::GetFocus() : window_, &place);
+    at = {place.left, place.bottom};
+  }
+  const HMENU menu = ::CreatePopupMenu();
+  ::AppendMenuW(menu, MF_STRING, kUndoCommand, WideOfAnsi(app::texts::kUndoAction).c_str());
+  ::AppendMenuW(menu, MF_STRING, kHistoryCommand, WideOfAnsi(app::texts::kHistoryAction).c_str());
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window_,
+                   nullptr);
+  ::DestroyMenu(menu);
+}
+
+void MainWindow::UndoLastIntake() {
+  std::optional<Generation> newest;
+  RunReportingErrors(*shell_, [&] {
+    newest = SoundGeneration(ResolvedExchange(state_.exchange.Resolve()), std::nullopt);
+  });
+  if (!newest) return;
+  // Putting tables back is not what Enter alone should do: Cancel is the default.
+  const int answer = ::MessageBoxW(window_, WideOfAnsi(UndoQuestion(*newest)).c_str(),
+                                   WideOfAnsi(app::texts::kUndoTitle).c_str(),
+                                   MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (answer != IDOK) return;
+  // The generation asked about, even if another run has kept a newer one meanwhile.
+  RunReportingErrors(*shell_, [&] { tto::RunUndo(state_, *shell_, newest->number); });
+}
+
+void MainWindow::ShowHistory() {
+  std::string text;
+  RunReportingErrors(*shell_, [&] {
+    const std::filesystem::path folder = state_.exchange.Resolve();
+    const std::filesystem::path resolved = ResolvedExchange(folder);
+    text = HistoryText(folder, ListGenerations(resolved), ReadRunHistory(resolved));
+  });
+  if (!text.empty()) ShowHistoryWindow(window_, text, fonts_.dialog);
 }
 
 void MainWindow::ShowHelp(std::optional<int> context) {

@@ -38,6 +38,9 @@ class MainWindow {
   static constexpr int kImportButton = 102;
   static constexpr int kHelpButton = 103;
   static constexpr int kCloseButton = 104;
+  // The panels' context menu, stand-alone only: its entries' commands (WM_COMMAND).
+  static constexpr int kUndoCommand = 201;
+  static constexpr int kHistoryCommand = 202;
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -51,6 +54,11 @@ class MainWindow {
   void FormClose();
   void OnCommand(int control);
   void ShowHelp(std::optional<int> context);
+  // Stand-alone, the panels' context menu puts back the tables the last intake replaced,
+  // after asking, and shows the history of runs.
+  void ShowContextMenu(POINT at);
+  void UndoLastIntake();
+  void ShowHistory();
   std::filesystem::path ProgramFile(const char* name) const;
   // Keeps a button's glyph for the window's lifetime (the button does not own it).
   HIMAGELIST Keep(HIMAGELIST glyph);

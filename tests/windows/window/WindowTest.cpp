@@ -20,6 +20,7 @@
 // After windows.h, which it needs.
 #include <initguid.h>
 #include <oleacc.h>
+#include "tests/support/ProgramState.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace tto::testing {
@@ -36,6 +37,11 @@ constexpr int kExportButton = 101;
 constexpr int kImportButton = 102;
 constexpr int kHelpButton = 103;
 constexpr int kCloseButton = 104;
+constexpr int kUndoCommand = 201;
+constexpr int kHistoryCommand = 202;
+// The history window's text box and button (winapp/HistoryWindow.h).
+constexpr int kHistoryText = 301;
+constexpr int kHistoryClose = 302;
 // The static control that holds a message box's text.
 constexpr int kMessageText = 0xFFFF;
 
@@ -453,6 +459,62 @@ TEST(HostedRun, NoFileLeavesMinusOneAndAnIntakeLeavesOneAndItsTables) {
     EXPECT_EQ(program.Settings(), "[Transformadores]\r\nTransformado=1\r\n");
     EXPECT_TRUE(fs::exists(exchange / "PROFT.DBF"));
   }
+}
+
+// The panels' context menu, stand-alone: its undo asks first, then puts back the tables the
+// last intake replaced; its history shows the runs.
+TEST(StandAloneWindow, UndoAsksThenPutsBackTheTablesAndTheHistoryShowsTheRuns) {
+  IsolateProgramState();  // the kept tables go to a scratch LOCALAPPDATA, for the program too
+  const fs::path exchange = L"C:\\ZTEMP";
+  fs::remove_all(exchange);
+  fs::create_directories(exchange);
+  const fs::path schoolA = fs::path(TTO_FIXTURES_DIR) / "school" / "realistic.xml";
+  Program program(L"");
+  const HWND window = WaitFor([&] { return TopLevelOf(program.Id(), L"TMForm"); });
+  ASSERT_NE(window, nullptr);
+  for (const fs::path& school : {schoolA, kExample}) {
+    Press(ControlOf(window, kExportButton));
+    AnswerFileDialog(program, school);
+    const std::wstring message = program.AnswerMessage();
+    ASSERT_EQ(message.rfind(L"Proceso finalizado", 0), 0u);
+  }
+  const auto b = FolderSnapshot(exchange);
+  const auto answerUndo = [&](int button) {
+    const HWND box = WaitFor([&] {
+      return TopLevelOf(program.Id(), L"#32770", L"Deshacer la \u00FAltima exportaci\u00F3n");
+    });
+    if (box == nullptr) return std::wstring(L"(no question)");
+    const std::wstring text = TextOf(::GetDlgItem(box, kMessageText));
+    ::PostMessageW(box, WM_COMMAND, button, 0);
+    return text;
+  };
+
+  ::PostMessageW(window, WM_COMMAND, kUndoCommand, 0);
+  const std::wstring question = answerUndo(IDCANCEL);
+  EXPECT_NE(question.find(L"centro.xml"), std::wstring::npos);
+  EXPECT_NE(question.find(L"copia 2"), std::wstring::npos);
+  PumpFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(FolderSnapshot(exchange), b);
+
+  ::PostMessageW(window, WM_COMMAND, kUndoCommand, 0);
+  answerUndo(IDOK);
+  EXPECT_EQ(program.AnswerMessage().rfind(L"Proceso finalizado", 0), 0u);
+  const auto a = FolderSnapshot(exchange);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a.contains("PROFT.DBF"));
+
+  ::PostMessageW(window, WM_COMMAND, kHistoryCommand, 0);
+  const HWND history =
+      WaitFor([&] { return TopLevelOf(program.Id(), L"TTOHistory", L"Historial"); });
+  ASSERT_NE(history, nullptr);
+  const std::wstring shown = TextOf(::GetDlgItem(history, kHistoryText));
+  EXPECT_NE(shown.find(L"deshacer  finalizado"), std::wstring::npos);
+  EXPECT_NE(shown.find(L"exportaci\u00F3n  finalizado"), std::wstring::npos);
+  Press(::GetDlgItem(history, kHistoryClose));
+  ASSERT_TRUE(WaitFor([&]() -> HWND { return ::IsWindow(history) ? nullptr : window; }));
+
+  Press(ControlOf(window, kCloseButton));
+  ASSERT_TRUE(program.Ended());
 }
 
 }  // namespace
