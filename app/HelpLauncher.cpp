@@ -10,8 +10,17 @@
 #include "app/PathText.h"
 #include "app/WindowTexts.h"
 #include "base/AnsiText.h"
+#include "os/Files.h"
 
 namespace tto::app {
+
+std::filesystem::path InstalledGuide(const std::filesystem::path& executableFolder) {
+  const std::filesystem::path beside = executableFolder / kGuideFileName;
+  const std::filesystem::path shared =
+      (executableFolder.parent_path() / "share" / "transtarvosordalis" / kGuideFileName)
+          .lexically_normal();
+  return files::IsRegularFile(beside) ? beside : shared;
+}
 
 std::optional<std::string> OpenHelp(const std::filesystem::path& helpFile,
                                     std::optional<int> context) {

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -115,7 +117,8 @@ void Describe(QWidget* widget, const QString& name, const QString& description) 
 
 TMForm::TMForm(Options options)
     : programFolder_(options.bridge.programFolder.value_or(std::move(options.programFolder))),
-      bridge_(std::move(options.bridge)) {
+      bridge_(std::move(options.bridge)),
+      guide_(options.guide.value_or(InstalledGuide(ExecutableFolder()))) {
   if (options.shell != nullptr) {
     shell_ = options.shell;
   } else {
@@ -125,7 +128,10 @@ TMForm::TMForm(Options options)
   CreateComponents();
   FormCreate(options.parameters);
   SetUpExchange();
-  if (!state_.Hosted()) AddKeptTablesActions();
+  if (!state_.Hosted()) {
+    AddOpenExchangeAction();
+    AddKeptTablesActions();
+  }
 }
 
 TMForm::~TMForm() {
@@ -323,8 +329,25 @@ void TMForm::Button1Click() {
 }
 
 void TMForm::ShowHelp(std::optional<int> context) {
-  if (auto problem = OpenHelp(ProgramFile(kHelpFileName), context)) {
+  const std::filesystem::path helpFile = ProgramFile(kHelpFileName);
+  // Velmora's help lies in Velmora's folder; away from it, this program's own guide is the
+  // help there is.
+  if (!files::IsRegularFile(helpFile)) {
+    if (shell_->Ask(texts::NoHelpFileOfferGuide(PathToAnsi(helpFile)), texts::kOpenGuide)) {
+      OpenGuide();
+    }
+    return;
+  }
+  if (auto problem = OpenHelp(helpFile, context)) {
     shell_->ShowMessage(*problem, MessageKind::Warning);
+  }
+}
+
+void TMForm::OpenGuide() {
+  if (!files::IsRegularFile(guide_)) {
+    shell_->ShowMessage(texts::NoGuide(PathToAnsi(guide_)), MessageKind::Warning);
+  } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QStringFromPath(guide_)))) {
+    shell_->ShowMessage(texts::CannotOpenGuide(PathToAnsi(guide_)), MessageKind::Warning);
   }
 }
 
@@ -352,21 +375,46 @@ void TMForm::SetUpExchange() {
   ShowExchangeTips();
 }
 
-bool TMForm::ExchangeReadyForRun() {
+bool TMForm::ExchangeHeld() const {
   // A folder Velmora's bridge, the person (in this session) or the caller named holds;
   // any other is looked up again, as prefixes come and go between runs.
   const std::optional<ExchangeRule>& rule = state_.exchange.Rule();
-  if (state_.Hosted() || (rule && (*rule == ExchangeRule::Option || *rule == ExchangeRule::Chosen ||
-                                   *rule == ExchangeRule::Bridge))) {
-    return true;
-  }
+  return state_.Hosted() ||
+         (rule && (*rule == ExchangeRule::Option || *rule == ExchangeRule::Chosen ||
+                   *rule == ExchangeRule::Bridge));
+}
+
+bool TMForm::ExchangeReadyForRun() {
+  if (ExchangeHeld()) return true;
   const ExchangeLookup lookup = LookUpExchange(std::nullopt, UserFolders::Current());
   if (!lookup.folder && lookup.search && lookup.search->found.size() > 1) {
-    return AskForExchange(lookup.search->found);
+    return AskForExchange(*lookup.search);
   }
   // None found is the run's own error, where the run meets it.
   state_.exchange = DecidedExchange(lookup, texts::kHowToChooseExchange);
   return true;
+}
+
+void TMForm::AddOpenExchangeAction() {
+  auto* open = new QAction(FromProgramText(texts::kOpenExchangeAction), this);
+  open->setObjectName(QStringLiteral("OpenExchangeAction"));
+  for (GradientPanel* panel : {Draw3D2, Draw3D3}) panel->addAction(open);
+  connect(open, &QAction::triggered, this, &TMForm::OpenExchangeFolder);
+}
+
+void TMForm::OpenExchangeFolder() {
+  // The folder a run would use now, looked up without asking; an undecided or missing one
+  // is told in the runs' own words (where it looked, what chose it).
+  if (!ExchangeHeld()) {
+    state_.exchange = DecidedExchange(LookUpExchange(std::nullopt, UserFolders::Current()),
+                                      texts::kHowToChooseExchange);
+    ShowExchangeTips();
+  }
+  std::filesystem::path folder;
+  if (!RunReportingErrors(*shell_, [&] { folder = state_.exchange.Resolve(); })) return;
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QStringFromPath(folder)))) {
+    shell_->ShowMessage(texts::CannotOpenFolder(PathToAnsi(folder)), MessageKind::Warning);
+  }
 }
 
 void TMForm::ChangeExchange() {
@@ -374,22 +422,21 @@ void TMForm::ChangeExchange() {
     // Hosted, the folder is Velmora's: there is nothing to choose, only to see.
     std::string text = texts::kExchangeInUse;
     if (const std::optional<std::filesystem::path>& folder = state_.exchange.Folder()) {
-      text += PathToAnsi(*folder) + "\r\n" +
-              ExchangeOrigin(*folder, *state_.exchange.Rule(), UserFolders::Current());
+      text += PathToAnsi(*folder) + "\r\n" + ExchangeOriginText();
     }
     shell_->ShowMessage(text, MessageKind::Information);
     return;
   }
-  AskForExchange(SearchExchangeFolders(UserFolders::Current()).found);
+  AskForExchange(SearchExchangeFolders(UserFolders::Current()));
 }
 
-bool TMForm::AskForExchange(const std::vector<ExchangeCandidate>& candidates) {
+bool TMForm::AskForExchange(const ExchangeSearch& search) {
   QString remark;
   const std::optional<std::string> prefix = os::Env::Current().Variable("WINEPREFIX");
   if (prefix && !prefix->empty()) {
     remark = FromProgramText(texts::kWinePrefixRules).arg(FromProgramText(PathToAnsi(*prefix)));
   }
-  ExchangeChoiceDialog dialog(candidates, state_.exchange.Folder(), remark, this);
+  ExchangeChoiceDialog dialog(search, state_.exchange.Folder(), remark, this);
   if (dialog.exec() != QDialog::Accepted) return false;
   const std::optional<std::filesystem::path> chosen = dialog.Chosen();
   if (!chosen) return false;
@@ -437,11 +484,18 @@ void TMForm::ShowHistory() {
   if (!text.empty()) ShowHistoryDialog(this, text);
 }
 
+std::string TMForm::ExchangeOriginText() const {
+  const std::filesystem::path& folder = *state_.exchange.Folder();
+  const ExchangeRule rule = *state_.exchange.Rule();
+  // Hosted, the folder is Velmora's and nothing is searched, not even to name its prefix.
+  if (state_.Hosted()) return ExchangeOrigin(folder, rule);
+  return ExchangeOrigin(folder, rule, UserFolders::Current());
+}
+
 void TMForm::ShowExchangeTips() {
   std::string tip = std::string(texts::kExchangeTipTitle) + "\r\n";
   if (const std::optional<std::filesystem::path>& folder = state_.exchange.Folder()) {
-    tip += PathToAnsi(*folder) + "\r\n" +
-           ExchangeOrigin(*folder, *state_.exchange.Rule(), UserFolders::Current());
+    tip += PathToAnsi(*folder) + "\r\n" + ExchangeOriginText();
   } else {
     tip += std::string(texts::kExchangeUndecided) + "\r\n";
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QStringList>
@@ -45,6 +46,9 @@ class TMForm : public QWidget {
     // Started by Velmora under Wine through the bridge: its folder replaces programFolder,
     // its C:\ZTEMP is the exchange folder, and its host window replaces the handle's.
     BridgeCall bridge = {};
+    // This program's own guide, offered when Velmora's help file is missing; the one
+    // installed with the executable when not given.
+    std::optional<std::filesystem::path> guide = {};
   };
 
   static constexpr int kClientWidth = form_layout::kClientWidth;
@@ -90,18 +94,26 @@ class TMForm : public QWidget {
   void BExportarClick();
   void BImportarClick();
   void ShowHelp(std::optional<int> context);
+  void OpenGuide();
   void HostGone();
 
   // The exchange folder: decided at start (hosted: Velmora's; stand-alone: the order of
   // looking, without asking), looked up again before each run unless the person or the
   // caller named it, asked for when several prefixes hold one, offered again with F2.
   void SetUpExchange();
+  bool ExchangeHeld() const;
   bool ExchangeReadyForRun();
   void ChangeExchange();
+  // Stand-alone, the panels' context menu also opens the exchange folder in the desktop's
+  // file manager.
+  void AddOpenExchangeAction();
+  void OpenExchangeFolder();
   // Asks which of the folders to use; answers whether one was chosen (then in use and
   // remembered).
-  bool AskForExchange(const std::vector<ExchangeCandidate>& candidates);
+  bool AskForExchange(const ExchangeSearch& search);
   void ShowExchangeTips();
+  // Where the decided exchange folder comes from, for people (program text).
+  std::string ExchangeOriginText() const;
 
   // Stand-alone, the panels' context menu also puts back the tables the last intake
   // replaced, after asking, and shows the history of runs.
@@ -114,6 +126,7 @@ class TMForm : public QWidget {
 
   std::filesystem::path programFolder_;
   BridgeCall bridge_;
+  std::filesystem::path guide_;
   RunState state_;
   std::unique_ptr<QtShell> ownShell_;
   Shell* shell_ = nullptr;

@@ -96,6 +96,20 @@ void QtShell::ShowMessageBox(std::string_view ansiText, MessageKind kind, std::s
   box.exec();
 }
 
+bool QtShell::Ask(std::string_view ansiText, std::string_view answer) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(messages::kApplicationTitle),
+                  FromProgramText(ansiText), QMessageBox::NoButton, DialogParent());
+  box.setTextFormat(Qt::PlainText);
+  DressMessageBox(box, mainWindow_.font(), MessageKind::Warning);
+  QPushButton* yes = box.addButton(FromProgramText(answer), QMessageBox::AcceptRole);
+  QPushButton* no = box.addButton(FromProgramText(texts::kCancel), QMessageBox::RejectRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
+  AttachToHost(box);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
 void QtShell::SetWaitCursor(bool waiting) {
   if (waiting == waiting_) return;
   waiting_ = waiting;

@@ -33,6 +33,8 @@ class QtShell : public Shell {
   void ShowMessage(std::string_view ansiText, MessageKind kind) override;
   // "Proceso finalizado" as the message, the summary below it in the same box.
   void ShowCompleted(std::string_view ansiText, std::string_view summary) override;
+  // The system's message box with the answer and "Cancelar"; the answer is the default.
+  bool Ask(std::string_view ansiText, std::string_view answer) override;
   void SetWaitCursor(bool waiting) override;
   void CloseMainWindow() override;
 

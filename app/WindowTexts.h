@@ -56,13 +56,28 @@ inline constexpr const char* kCloseButton = "Cerrar";
 inline constexpr const char* kExchangeTitle = "Carpeta de intercambio";
 inline constexpr const char* kExchangeAction = "Carpeta de intercambio…"_ansi;
 inline constexpr const char* kExchangeListName = "Carpetas de intercambio";
-inline constexpr const char* kExchangeNoneFound =
-    "Ningún prefijo de Wine conocido tiene la carpeta de intercambio C:\\ZTEMP de Velmora. "
-    "Elija otra carpeta:"_ansi;
 inline constexpr const char* kExchangeQuestion =
     "Velmora guarda sus tablas en la carpeta C:\\ZTEMP de su prefijo de Wine. Elija con qué "
     "Velmora trabajar:"_ansi;
 inline constexpr const char* kOtherFolder = "Otra carpeta…"_ansi;
+// Ends the list of places looked in when none holds an exchange folder.
+inline constexpr const char* kExchangeChooseOther =
+    "Elija con «Otra carpeta…» el prefijo de Wine de Velmora o su carpeta C:\\ZTEMP."_ansi;
+inline constexpr const char* kOtherFolderTitle =
+    "Otra carpeta: el prefijo de Wine de Velmora o su C:\\ZTEMP";
+inline std::string UnusualExchangeFolder(std::string_view folder) {
+  return "La carpeta " + std::string(folder) +
+         " no parece la carpeta de intercambio de Velmora: no es un prefijo de Wine, no se "
+         "llama ZTEMP y no tiene ninguna tabla de Velmora.\r\nCada exportación a Velmora "
+         "escribirá en ella sus siete tablas de trabajo. ¿Usarla de todos modos?"_ansi;
+}
+inline constexpr const char* kUseThisFolder = "Usar esta carpeta";
+// The panels' context menu, stand-alone: the exchange folder in the desktop's file manager.
+inline constexpr const char* kOpenExchangeAction = "Abrir carpeta de intercambio";
+inline std::string CannotOpenFolder(std::string_view folder) {
+  return "No se puede abrir la carpeta " + std::string(folder) +
+         ": no hay ningún gestor de archivos del escritorio que la abra."_ansi;
+}
 // %1 is the value of WINEPREFIX.
 inline constexpr const char* kWinePrefixRules =
     "WINEPREFIX está definida (%1): la carpeta elegida aquí vale mientras la ventana siga "
@@ -78,6 +93,22 @@ inline constexpr const char* kExchangeTipChange = "F2 o el botón derecho: elegi
 // Help. The file and the program are program text.
 inline std::string NoHelpFile(std::string_view helpFile) {
   return "No existe el archivo de ayuda " + std::string(helpFile);
+}
+// SUNEL.chm missing: this program's own guide instead.
+inline std::string NoHelpFileOfferGuide(std::string_view helpFile) {
+  return NoHelpFile(helpFile) +
+         "\r\nEs la ayuda de Velmora, que está en la carpeta de Velmora: se abre cuando Velmora "
+         "abre este programa desde allí.\r\n¿Abrir en su lugar la guía de uso de "
+         "TransTarvosOrdalis?"_ansi;
+}
+inline constexpr const char* kOpenGuide = "Abrir la guía"_ansi;
+inline std::string NoGuide(std::string_view guide) {
+  return "No se encuentra la guía de uso "_ansi + std::string(guide) +
+         ": se instala con el programa (paquete de Debian o instalador de Windows)."_ansi;
+}
+inline std::string CannotOpenGuide(std::string_view guide) {
+  return "No se puede abrir la guía de uso "_ansi + std::string(guide) +
+         ": no hay ningún navegador del escritorio que la abra."_ansi;
 }
 inline std::string NoHelpViewer(std::string_view helpFile) {
   return "No hay ningún visor de ayuda instalado (xchm o xdg-open) para abrir "_ansi +

@@ -28,6 +28,13 @@ class Shell {
   virtual void ShowCompleted(std::string_view ansiText, std::string_view /*summary*/) {
     ShowMessage(ansiText, MessageKind::Information);
   }
+  // A question (program text, CR LF breaks) with two buttons: the answer named (program
+  // text, "Abrir la guía") and "Cancelar". True when the person chose the answer. A shell
+  // that cannot ask shows the text and answers no.
+  virtual bool Ask(std::string_view ansiText, std::string_view /*answer*/) {
+    ShowMessage(ansiText, MessageKind::Warning);
+    return false;
+  }
   virtual void SetWaitCursor(bool waiting) = 0;
   // Closes the main window; in hosted mode that writes the result flag and ends the program.
   virtual void CloseMainWindow() = 0;

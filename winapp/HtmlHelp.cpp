@@ -1,5 +1,7 @@
 #include "winapp/HtmlHelp.h"
 
+#include <shellapi.h>
+
 #include "app/WindowTexts.h"
 #include "base/AnsiText.h"
 #include "os/Files.h"
@@ -37,6 +39,16 @@ std::optional<std::string> OpenHtmlHelp(HWND owner, const std::filesystem::path&
   } else {
     help(owner, helpFile.c_str(), kDisplayContents, 0);
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> OpenGuide(HWND owner, const std::filesystem::path& guide) {
+  const std::string named = PathToAnsi(guide);
+  if (!files::IsRegularFile(guide)) return app::texts::NoGuide(named);
+  // ShellExecuteW answers a value above 32 when it started the page's program.
+  const auto started = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(owner, L"open", guide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (started <= 32) return app::texts::CannotOpenGuide(named);
   return std::nullopt;
 }
 

@@ -15,4 +15,9 @@ namespace tto::winapp {
 std::optional<std::string> OpenHtmlHelp(HWND owner, const std::filesystem::path& helpFile,
                                         std::optional<int> context);
 
+// Opens this program's own guide (app/HelpLauncher.h) with the program Windows associates
+// with HTML pages. Answers nothing when it was opened, else the message to show (program
+// text): the guide missing, or nothing to open it with.
+std::optional<std::string> OpenGuide(HWND owner, const std::filesystem::path& guide);
+
 }  // namespace tto::winapp

@@ -17,6 +17,7 @@
 #include "intake/UndoRun.h"
 #include "os/FileError.h"
 #include "os/FileNames.h"
+#include "os/Files.h"
 #include "return/ReturnRun.h"
 #include "winapp/Accessibility.h"
 #include "winapp/Glyphs.h"
@@ -356,9 +357,20 @@ void MainWindow::ShowHistory() {
 }
 
 void MainWindow::ShowHelp(std::optional<int> context) {
-  if (auto problem = OpenHtmlHelp(window_, ProgramFile(app::kHelpFileName), context)) {
-    shell_->ShowMessage(*problem, MessageKind::Warning);
+  const std::filesystem::path helpFile = ProgramFile(app::kHelpFileName);
+  // Velmora's help lies in Velmora's folder; away from it, this program's own guide, which
+  // the installer puts beside the program, is the help there is.
+  std::optional<std::string> problem;
+  if (!files::IsRegularFile(helpFile)) {
+    if (!shell_->Ask(app::texts::NoHelpFileOfferGuide(PathToAnsi(helpFile)),
+                     app::texts::kOpenGuide)) {
+      return;
+    }
+    problem = OpenGuide(window_, ProgramFile(app::kGuideFileName));
+  } else {
+    problem = OpenHtmlHelp(window_, helpFile, context);
   }
+  if (problem) shell_->ShowMessage(*problem, MessageKind::Warning);
 }
 
 std::filesystem::path MainWindow::ProgramFile(const char* name) const {

@@ -41,6 +41,12 @@ void Win32Shell::ShowCompleted(std::string_view ansiText, std::string_view summa
   ShowMessage(text, MessageKind::Information);
 }
 
+bool Win32Shell::Ask(std::string_view ansiText, std::string_view /*answer*/) {
+  return ::MessageBoxW(window_, WideOfAnsi(ansiText).c_str(),
+                       WideOfAnsi(messages::kApplicationTitle).c_str(),
+                       MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON1) == IDOK;
+}
+
 void Win32Shell::SetWaitCursor(bool waiting) {
   waiting_ = waiting;
   ::SetCursor(::LoadCursorW(nullptr, waiting ? IDC_WAIT : IDC_ARROW));

@@ -19,6 +19,9 @@ class Win32Shell : public Shell {
   std::optional<std::filesystem::path> PickSchoolFile() override;
   void ShowMessage(std::string_view ansiText, MessageKind kind) override;
   void ShowCompleted(std::string_view ansiText, std::string_view summary) override;
+  // Windows' message box cannot name its buttons: the question ends asking, and "Aceptar"
+  // (OK) is the answer, "Cancelar" the other.
+  bool Ask(std::string_view ansiText, std::string_view answer) override;
   void SetWaitCursor(bool waiting) override;
   void CloseMainWindow() override;
 

@@ -5,6 +5,7 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "core/ExchangeFolder.h"
+#include "core/WorkingTables.h"
 #include "os/Env.h"
 #include "os/Files.h"
 #include "wine/ExchangeMemory.h"
@@ -42,6 +43,15 @@ ExchangeLookup Named(ExchangeRule rule, std::filesystem::path folder) {
   lookup.rule = rule;
   lookup.folder = std::move(folder);
   return lookup;
+}
+
+std::string OriginText(const std::optional<WinePrefix>& prefix, ExchangeRule rule) {
+  std::string text;
+  if (prefix) {
+    text +=
+        "Prefijo: " + PrefixTitle(*prefix) + " (" + PathToAnsi(prefix->folder) + ")" + kLineBreak;
+  }
+  return text + "Elegida por: " + RuleText(rule) + kLineBreak;
 }
 
 }  // namespace
@@ -108,12 +118,27 @@ ExchangeLookup HostedExchange(const std::optional<std::filesystem::path>& bridge
 
 std::string ExchangeOrigin(const std::filesystem::path& folder, ExchangeRule rule,
                            const UserFolders& folders) {
-  std::string text;
-  if (const std::optional<WinePrefix> prefix = PrefixOfExchange(folder, folders)) {
-    text +=
-        "Prefijo: " + PrefixTitle(*prefix) + " (" + PathToAnsi(prefix->folder) + ")" + kLineBreak;
-  }
-  return text + "Elegida por: " + RuleText(rule) + kLineBreak;
+  return OriginText(PrefixOfExchange(folder, folders), rule);
+}
+
+std::string ExchangeOrigin(const std::filesystem::path& folder, ExchangeRule rule) {
+  return OriginText(PrefixOfExchange(folder), rule);
+}
+
+bool LooksLikeExchangeFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path name =
+      folder.has_filename() ? folder.filename() : folder.parent_path().filename();
+  if (AnsiLowerCase(name.string()) == "ztemp") return true;
+  const auto IsVelmoraTable = [](const std::string& stem) {
+    if (stem == AnsiLowerCase(working_tables::kSoluc)) return true;
+    return std::any_of(working_tables::kIntakeTables.begin(), working_tables::kIntakeTables.end(),
+                       [&](std::string_view table) { return stem == AnsiLowerCase(table); });
+  };
+  const std::vector<std::filesystem::path> entries = files::ListFolder(folder);
+  return std::any_of(entries.begin(), entries.end(), [&](const std::filesystem::path& entry) {
+    return AnsiLowerCase(entry.extension().string()) == ".dbf" &&
+           IsVelmoraTable(AnsiLowerCase(entry.stem().string()));
+  });
 }
 
 ExchangeFolder DecidedExchange(const ExchangeLookup& lookup, std::string_view howToChoose) {

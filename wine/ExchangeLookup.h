@@ -60,6 +60,14 @@ std::filesystem::path ExchangeInPrefix(const std::filesystem::path& prefix);
 // rule that chose it. Program text, each line ending in CR LF.
 std::string ExchangeOrigin(const std::filesystem::path& folder, ExchangeRule rule,
                            const UserFolders& folders);
+// The same without the person's folders, searching nothing (hosted mode): the prefix by its
+// folder alone.
+std::string ExchangeOrigin(const std::filesystem::path& folder, ExchangeRule rule);
+
+// Whether a folder someone picked looks like Velmora's exchange folder: it is called ZTEMP
+// (whatever its case) or holds one of Velmora's tables (a working table or SOLUC, .DBF in
+// any case). Any other folder would get seven tables written into it unasked.
+bool LooksLikeExchangeFolder(const std::filesystem::path& folder);
 
 // The folder the lookup decided, with its rule; when it named none, an undecided folder
 // whose error is UndecidedText(lookup, howToChoose).

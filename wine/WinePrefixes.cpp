@@ -120,25 +120,30 @@ PrefixSearch FindWinePrefixes(const UserFolders& folders) {
   return search;
 }
 
-std::optional<WinePrefix> PrefixOfExchange(const std::filesystem::path& exchange,
-                                           const UserFolders& folders) {
+std::optional<WinePrefix> PrefixOfExchange(const std::filesystem::path& exchange) {
   std::filesystem::path drive =
       exchange.has_filename() ? exchange.parent_path() : exchange.parent_path().parent_path();
-  std::filesystem::path prefix;
-  if (drive.filename() == "drive_c") {
-    prefix = drive.parent_path();
-  } else if (drive.filename() == "c:" && drive.parent_path().filename() == "dosdevices") {
-    prefix = drive.parent_path().parent_path();
-  } else {
-    return std::nullopt;
+  if (drive.filename() == "drive_c") return WinePrefix{PrefixKind::Wine, drive.parent_path()};
+  if (drive.filename() == "c:" && drive.parent_path().filename() == "dosdevices") {
+    return WinePrefix{PrefixKind::Wine, drive.parent_path().parent_path()};
   }
-  const auto identity = files::FileIdentity(prefix);
+  return std::nullopt;
+}
+
+std::optional<WinePrefix> PrefixOfExchange(const std::filesystem::path& exchange,
+                                           const UserFolders& folders) {
+  std::optional<WinePrefix> prefix = PrefixOfExchange(exchange);
+  if (!prefix) return std::nullopt;
+  const auto identity = files::FileIdentity(prefix->folder);
   if (identity) {
     for (const WinePrefix& known : FindWinePrefixes(folders).prefixes) {
-      if (files::FileIdentity(known.folder) == identity) return WinePrefix{known.kind, prefix};
+      if (files::FileIdentity(known.folder) == identity) {
+        prefix->kind = known.kind;
+        break;
+      }
     }
   }
-  return WinePrefix{PrefixKind::Wine, prefix};
+  return prefix;
 }
 
 }  // namespace tto

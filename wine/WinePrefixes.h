@@ -26,5 +26,7 @@ PrefixSearch FindWinePrefixes(const UserFolders& folders);
 // folder elsewhere.
 std::optional<WinePrefix> PrefixOfExchange(const std::filesystem::path& exchange,
                                            const UserFolders& folders);
+// The same by the folder's place alone, searching nothing (hosted mode): always plain Wine.
+std::optional<WinePrefix> PrefixOfExchange(const std::filesystem::path& exchange);
 
 }  // namespace tto

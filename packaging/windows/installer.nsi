@@ -1,7 +1,7 @@
 ; The Windows installer of TransTarvosOrdalis, made by tools/package-windows:
 ;   makensis -DVERSION=1.0.0 -DSTAGE=folder -DOUTFILE=setup.exe -DSIZE_KB=n installer.nsi
-; STAGE holds the four files installed (TransTarvosOrdalis.exe, transtarvos.exe, LICENSE.txt,
-; LEEME.txt) and TransTarvosOrdalis.ico.
+; STAGE holds the five files installed (TransTarvosOrdalis.exe, transtarvos.exe, LICENSE.txt,
+; LEEME.txt, guia-de-uso.html) and TransTarvosOrdalis.ico.
 ;
 ; Velmora runs TransTarvosOrdalis.exe from its own folder, so the programs go there when
 ; Velmora is installed; otherwise into Program Files\TransTarvosOrdalis. The folder may be
@@ -66,6 +66,7 @@ VIAddVersionKey /LANG=1034 "FileDescription" "Instalación de ${PRODUCT}"
   !insertmacro ${DO} "transtarvos.exe"
   !insertmacro ${DO} "LICENSE.txt"
   !insertmacro ${DO} "LEEME.txt"
+  !insertmacro ${DO} "guia-de-uso.html"
   !insertmacro ${DO} "uninstall.exe"
 !macroend
 
@@ -169,6 +170,7 @@ Function CheckFolder
   ; Our programs replace older copies put there by hand; the other names are checked.
   !insertmacro CHECK_FOREIGN "LICENSE.txt"
   !insertmacro CHECK_FOREIGN "LEEME.txt"
+  !insertmacro CHECK_FOREIGN "guia-de-uso.html"
   !insertmacro CHECK_FOREIGN "uninstall.exe"
 FunctionEnd
 
@@ -215,6 +217,7 @@ Section "TransTarvosOrdalis"
   File "${STAGE}\transtarvos.exe"
   File "${STAGE}\LICENSE.txt"
   File "${STAGE}\LEEME.txt"
+  File "${STAGE}\guia-de-uso.html"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortCut "${SHORTCUT}" "$INSTDIR\TransTarvosOrdalis.exe" "" \

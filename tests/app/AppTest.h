@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -52,12 +53,32 @@ struct FormFixture {
   std::unique_ptr<app::TMForm> form;
 
   explicit FormFixture(const QStringList& parameters) : FormFixture(parameters, {}) {}
-  FormFixture(const QStringList& parameters, const std::filesystem::path& programFolder) {
+  // guide: this program's own guide, where the window looks for it (else nowhere).
+  FormFixture(const QStringList& parameters, const std::filesystem::path& programFolder,
+              const std::filesystem::path& guide = {}) {
     const std::filesystem::path where = programFolder.empty() ? folder.path() : programFolder;
-    form = std::make_unique<app::TMForm>(app::TMForm::Options{parameters, where, &shell});
+    form = std::make_unique<app::TMForm>(app::TMForm::Options{
+        parameters, where, &shell, {}, guide.empty() ? folder / "no-guide.html" : guide});
     shell.form = form.get();
   }
   std::filesystem::path Ini() const { return folder / "Velmora.ini"; }
+};
+
+// Catches what the window hands to the desktop (QDesktopServices::openUrl) for file URLs,
+// in place of the desktop's file manager or browser, while it lives.
+class DesktopCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  DesktopCatcher();
+  ~DesktopCatcher() override;
+  DesktopCatcher(const DesktopCatcher&) = delete;
+  DesktopCatcher& operator=(const DesktopCatcher&) = delete;
+
+  QList<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened << url; }
 };
 
 // Runs handler on the modal widget of type T as soon as it shows (modal dialogs block

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDesktopServices>
 #include <QTest>
 
 #include "app/Translations.h"
@@ -10,6 +11,14 @@ namespace tto::apptest {
 std::vector<RegisteredTest>& Registry() {
   static std::vector<RegisteredTest> tests;
   return tests;
+}
+
+DesktopCatcher::DesktopCatcher() {
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+}
+
+DesktopCatcher::~DesktopCatcher() {
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 }  // namespace tto::apptest

@@ -1,13 +1,20 @@
-// The exchange folder in the window: the question when several Wine prefixes hold one, the
-// choice remembered from one start to the next, F2 and the panels' context menu, the
-// panels' tooltip, and hosted mode, where nothing is searched.
+// The exchange folder in the window: the question when several Wine prefixes hold one (and
+// when none does), "Otra carpeta…", the choice remembered from one start to the next, F2 and
+// the panels' context menu (choosing the folder, opening it), the panels' tooltip, and
+// hosted mode, where nothing is searched.
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <fstream>
+#include <optional>
 
 #include "app/ExchangeChoiceDialog.h"
 #include "app/PathText.h"
@@ -70,6 +77,34 @@ class NoQuestion {
  private:
   QTimer timer_;
   bool asked_ = false;
+};
+
+// Answers the question about an unusual folder while in scope, and keeps what it said.
+class UnusualFolderQuestion {
+ public:
+  explicit UnusualFolderQuestion(bool use) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, use] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || box->objectName() != QStringLiteral("UnusualExchangeQuestion")) return;
+      text_ = box->text();
+      cancelWasDefault_ =
+          box->defaultButton() != nullptr &&
+          box->defaultButton() != box->findChild<QPushButton*>(QStringLiteral("UseThisFolder"));
+      if (use) {
+        box->findChild<QPushButton*>(QStringLiteral("UseThisFolder"))->click();
+      } else {
+        box->defaultButton()->click();
+      }
+    });
+    timer_.start(10);
+  }
+  const QString& Text() const { return text_; }
+  bool CancelWasDefault() const { return cancelWasDefault_; }
+
+ private:
+  QTimer timer_;
+  QString text_;
+  bool cancelWasDefault_ = false;
 };
 
 bool TipsSay(app::TMForm& form, const QString& text) {
@@ -176,9 +211,10 @@ class ExchangeChoiceTest : public QObject {
     QVERIFY(TipsSay(form, Native(second)));
   }
 
-  // A prefix elsewhere (none of the known places) is chosen with "Otra carpeta…": the
-  // prefix stands for its C:\ZTEMP.
-  void anotherFolderChosenAsAPrefixMeansItsZtemp() {
+  // With no known prefix holding C:\ZTEMP, the question says where it looked instead of
+  // showing an empty list, and "Otra carpeta…" starts at home with hidden folders shown.
+  // A prefix elsewhere (none of the known places) stands for its C:\ZTEMP.
+  void noneFoundSaysWhereAndAnotherFolderChosenAsAPrefixMeansItsZtemp() {
     testing::FakeHome home;
     const std::filesystem::path elsewhere = home.MakePrefix(home / "Juegos/velmora", "ztemp");
     FormFixture fixture({});
@@ -187,27 +223,213 @@ class ExchangeChoiceTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     int rows = -1;
+    bool listShown = true;
     bool acceptable = true;
+    bool otherIsDefault = false;
+    QString question;
+    QString startFolder;
+    bool hiddenShown = false;
     const auto asked = WhenModal<ExchangeChoiceDialog>([&](ExchangeChoiceDialog* dialog) {
-      rows = dialog->findChild<QListWidget*>(QStringLiteral("ExchangeList"))->count();
+      auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ExchangeList"));
+      rows = list->count();
+      listShown = list->isVisible();
+      question = dialog->findChild<QLabel*>(QStringLiteral("ExchangeQuestion"))->text();
       auto* accept = dialog->findChild<QPushButton*>(QStringLiteral("ExchangeAccept"));
+      auto* other = dialog->findChild<QPushButton*>(QStringLiteral("ExchangeOther"));
       acceptable = accept->isEnabled();
+      otherIsDefault = other->isDefault();
       WhenModal<QFileDialog>([&](QFileDialog* files) {
+        startFolder = files->directory().absolutePath();
+        hiddenShown = files->filter().testFlag(QDir::Hidden);
         files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
             ->setText(Native(home / "Juegos/velmora"));
         static_cast<QDialog*>(files)->accept();
       });
-      dialog->findChild<QPushButton*>(QStringLiteral("ExchangeOther"))->click();
+      other->click();
       accept->click();
     });
     QTest::keyClick(&form, Qt::Key_F2);
 
     QVERIFY(*asked);
     QCOMPARE(rows, 0);
+    QVERIFY(!listShown);
     QVERIFY(!acceptable);
+    QVERIFY(otherIsDefault);
+    QVERIFY2(question.startsWith(QStringLiteral(
+                 "No existe la carpeta de intercambio C:\\ZTEMP en ning\u00FAn prefijo de Wine "
+                 "conocido. Se ha buscado en:")),
+             qPrintable(question));
+    for (const char* place : {".wine", ".local/share/bottles/bottles/*", ".cxoffice/*"}) {
+      QVERIFY2(question.contains(Native(home / place)), place);
+    }
+    QVERIFY(question.contains(QStringLiteral("Otra carpeta")));
+    QCOMPARE(startFolder, Native(home.path()));
+    QVERIFY(hiddenShown);
     QCOMPARE(form.State().exchange.Folder(), std::optional<std::filesystem::path>(elsewhere));
     QCOMPARE(form.State().exchange.Rule(), std::optional<ExchangeRule>(ExchangeRule::Chosen));
     QVERIFY(TipsSay(form, Native(elsewhere)));
+  }
+
+  // "Otra carpeta…" asks before taking a folder that looks like no exchange folder: one
+  // that is no prefix, is not called ZTEMP and holds none of Velmora's tables.
+  void anotherFolderThatLooksLikeNoExchangeFolderIsAskedFor_data() {
+    QTest::addColumn<QString>("picked");  // under the home folder
+    QTest::addColumn<QString>("file");    // put into it first, or empty
+    QTest::addColumn<bool>("questionAsked");
+    QTest::addColumn<bool>("answerUse");
+    QTest::addColumn<QString>("chosen");  // under the home folder; empty: none
+    QTest::newRow("the desktop, declined") << "Escritorio"
+                                           << "notas.txt" << true << false << QString();
+    QTest::newRow("the desktop, used all the same") << "Escritorio"
+                                                    << "notas.txt" << true << true << "Escritorio";
+    QTest::newRow("a folder called Ztemp")
+        << "copia/Ztemp" << QString() << false << false << "copia/Ztemp";
+    QTest::newRow("a folder with soluc.dbf") << "velmora-datos"
+                                             << "soluc.dbf" << false << false << "velmora-datos";
+    QTest::newRow("a folder with a working table")
+        << "velmora-datos"
+        << "Asigt.DBF" << false << false << "velmora-datos";
+    QTest::newRow("a folder with another dBase table")
+        << "contabilidad"
+        << "CLIENTES.DBF" << true << false << QString();
+    QTest::newRow("a prefix without ZTEMP yet")
+        << "prefijo"
+        << "prefix" << false << false << "prefijo/dosdevices/c:/ZTEMP";
+  }
+
+  void anotherFolderThatLooksLikeNoExchangeFolderIsAskedFor() {
+    QFETCH(QString, picked);
+    QFETCH(QString, file);
+    QFETCH(bool, questionAsked);
+    QFETCH(bool, answerUse);
+    QFETCH(QString, chosen);
+    testing::FakeHome home;
+    const std::filesystem::path folder = home / picked.toStdString();
+    if (file == QStringLiteral("prefix")) {
+      home.MakePrefix(folder, "");
+    } else {
+      std::filesystem::create_directories(folder);
+      if (!file.isEmpty()) std::ofstream(folder / file.toStdString()) << "x";
+    }
+    FormFixture fixture({});
+    app::TMForm& form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    UnusualFolderQuestion question(answerUse);
+    const auto shown = WhenModal<ExchangeChoiceDialog>([&](ExchangeChoiceDialog* dialog) {
+      WhenModal<QFileDialog>([&](QFileDialog* files) {
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Native(folder));
+        static_cast<QDialog*>(files)->accept();
+      });
+      dialog->findChild<QPushButton*>(QStringLiteral("ExchangeOther"))->click();
+      auto* accept = dialog->findChild<QPushButton*>(QStringLiteral("ExchangeAccept"));
+      if (accept->isEnabled()) {
+        accept->click();
+      } else {
+        dialog->reject();
+      }
+    });
+    QTest::keyClick(&form, Qt::Key_F2);
+
+    QVERIFY(*shown);
+    QCOMPARE(!question.Text().isEmpty(), questionAsked);
+    if (questionAsked) {
+      QVERIFY2(question.Text().startsWith(QStringLiteral("La carpeta ") + Native(folder) +
+                                          QStringLiteral(" no parece la carpeta de intercambio")),
+               qPrintable(question.Text()));
+      QVERIFY(question.CancelWasDefault());
+    }
+    const std::optional<std::filesystem::path> expected =
+        chosen.isEmpty() ? std::nullopt
+                         : std::optional<std::filesystem::path>(home / chosen.toStdString());
+    QCOMPARE(form.State().exchange.Folder(), expected);
+    // Nothing chosen is nothing remembered either.
+    if (!expected)
+      QVERIFY(form.State().exchange.Rule() != std::optional<ExchangeRule>(ExchangeRule::Chosen));
+  }
+
+  // Stand-alone, the panels' context menu opens the exchange folder in the desktop's file
+  // manager, or says why it cannot: none decided, missing, no file manager.
+  void openExchangeFolderHandsItToTheDesktopOrSaysWhyNot_data() {
+    QTest::addColumn<QString>("setup");    // "one prefix", "none", "missing", "no file manager"
+    QTest::addColumn<QString>("message");  // how the message starts; empty: opened
+    QTest::newRow("one prefix") << "one prefix" << QString();
+    QTest::newRow("none found")
+        << "none"
+        << QStringLiteral(
+               "No existe la carpeta de intercambio C:\\ZTEMP en ning\u00FAn prefijo de Wine "
+               "conocido. Se ha buscado en:");
+    QTest::newRow("WINEPREFIX without ZTEMP")
+        << "missing" << QStringLiteral("No existe la carpeta de intercambio C:\\ZTEMP (");
+    QTest::newRow("no file manager")
+        << "no file manager" << QStringLiteral("No se puede abrir la carpeta ");
+  }
+
+  void openExchangeFolderHandsItToTheDesktopOrSaysWhyNot() {
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    testing::FakeHome home;
+    std::filesystem::path folder;
+    if (setup == QStringLiteral("one prefix") || setup == QStringLiteral("no file manager")) {
+      folder = home.MakePrefix(home / ".wine");
+    } else if (setup == QStringLiteral("missing")) {
+      home.MakePrefix(home / "velmora", "");
+      home.Set("WINEPREFIX", (home / "velmora").string());
+    }
+    FormFixture fixture({});
+    app::TMForm& form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* open = form.findChild<QAction*>(QStringLiteral("OpenExchangeAction"));
+    QVERIFY(open != nullptr);
+    QCOMPARE(open->text(), QStringLiteral("Abrir carpeta de intercambio"));
+    for (const char* panel : {"Draw3D2", "Draw3D3"}) {
+      QVERIFY(Panel(form, panel)->actions().contains(open));
+    }
+
+    std::optional<DesktopCatcher> desktop;
+    if (setup != QStringLiteral("no file manager")) desktop.emplace();
+    open->trigger();
+
+    if (message.isEmpty()) {
+      QCOMPARE(desktop->opened, QList<QUrl>{QUrl::fromLocalFile(Native(folder))});
+      QVERIFY(fixture.shell.messages.empty());
+    } else {
+      if (desktop) QVERIFY(desktop->opened.isEmpty());
+      QCOMPARE(fixture.shell.messages.size(), std::size_t(1));
+      const QString said = QString::fromLatin1(fixture.shell.messages[0].c_str());
+      QVERIFY2(said.startsWith(message), qPrintable(said));
+    }
+  }
+
+  // Hosted, Velmora's folder is named by its place alone: no search of the person's prefixes,
+  // not even to say who made the prefix, and no word of searching.
+  void hostedTipsNameThePrefixWithoutSearching() {
+    testing::FakeHome home;
+    const std::filesystem::path bottle = home / ".local/share/bottles/bottles/Velmora";
+    home.MakePrefix(bottle);
+    home.Set("WINEPREFIX", bottle.string());
+    {
+      // Stand-alone the search names the bottle; that is what hosted mode must not do.
+      FormFixture standAlone({});
+      QVERIFY(TipsSay(*standAlone.form, QStringLiteral("Prefijo: Bottles \u00ABVelmora\u00BB")));
+    }
+    FormFixture fixture({"importar", "0"});
+    app::TMForm& form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString tip = Panel(form, "Draw3D3")->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("Prefijo: Wine \u00ABVelmora\u00BB (") + Native(bottle)),
+             qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("Elegida por: la variable WINEPREFIX")), qPrintable(tip));
+    QVERIFY2(!tip.contains(QStringLiteral("Bottles")), qPrintable(tip));
+    QVERIFY2(!tip.contains(QStringLiteral("busca")), qPrintable(tip));
+    QVERIFY(form.findChild<QAction*>(QStringLiteral("OpenExchangeAction")) == nullptr);
+    QTest::keyClick(&form, Qt::Key_F2);
+    QCOMPARE(fixture.shell.messages.size(), std::size_t(1));
+    QVERIFY(!QString::fromLatin1(fixture.shell.messages[0].c_str())
+                 .contains(QStringLiteral("Bottles")));
   }
 
   void hostedNothingIsSearchedAndF2ShowsVelmorasFolder() {

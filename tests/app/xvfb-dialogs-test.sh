@@ -12,6 +12,10 @@
 #      the school file of the first start, remembered in the configuration folder, and
 #      fits on the screen, its buttons within reach.
 #   4. With a regional language set (German), Qt's texts follow it.
+#   5. No Wine prefix holds C:\ZTEMP: F2 asks, saying where it looked; Enter is "Otra
+#      carpeta…", whose dialog starts at home and shows the hidden folders where prefixes
+#      live. A plain folder typed there is questioned; Enter keeps it out, and nothing is
+#      remembered.
 #   xvfb-dialogs-test.sh PROGRAM HOST_WINDOW_PROGRAM
 set -euo pipefail
 
@@ -108,6 +112,59 @@ done
 echo "   Suchen in, Dateiname, Öffnen, Abbrechen"
 cancel_dialog
 accept_message "No existe archivo"
+focus_window "$window"
+xdotool key alt+s
+wait_for "$patience" program_ended || fail "Alt+S did not end the program"
+
+echo "5. F2 with no Wine prefix: where it looked, then Otra carpeta…"
+exchange_title="Carpeta de intercambio"
+other_title='Otra carpeta: el prefijo de Wine de Velmora o su C:\ZTEMP'
+# shown_window reads its name as a pattern: the backslash stands for itself.
+other_pattern=${other_title//\\/\\\\}
+mkdir -p "$HOME/.velmora-oculta/drive_c" "$HOME/Escritorio"
+# dialog_lists TITLE NAME: the dialog called TITLE shows an object called NAME, a row of
+# its lists included.
+dialog_lists() {
+  accessible_tree --rows | awk -F '\t' -v title="$1" -v name="$2" '
+    { sub(/^ +/, "", $1) }
+    $1 == "dialog" { inside = ($2 == title) }
+    inside && $2 == name { found = 1 }
+    END { exit !found }'
+}
+start_program
+wait_for "$patience" shown_window "$caption" || fail "the window did not appear"
+window=$(shown_window "$caption")
+focus_window "$window"
+point_into "$window"
+xdotool key F2
+wait_for "$patience" shown_window "$exchange_title" || fail "F2 did not ask"
+accessible_tree | grep -qF "Se ha buscado en:" ||
+  fail "the question does not say where it looked:"$'\n'"$(accessible_tree)"
+accessible_tree | grep -qF "$HOME/.wine" ||
+  fail "the question does not name ~/.wine:"$'\n'"$(accessible_tree)"
+point_into "$(shown_window "$exchange_title")"
+xdotool key Return
+wait_for "$patience" shown_window "$other_pattern" || fail "Enter did not open Otra carpeta…"
+wait_for "$patience" dialog_lists "$other_title" "$HOME" ||
+  fail "Enter did not open Otra carpeta… at home:"$'\n'"$(accessible_tree)"
+wait_for "$patience" dialog_lists "$other_title" ".velmora-oculta" ||
+  fail "the hidden folder is not shown:"$'\n'"$(accessible_tree)"
+echo "   the places looked in are said; Otra carpeta… starts at home with hidden folders"
+point_into "$(shown_window "$other_pattern")"
+xdotool type --delay 20 "$HOME/Escritorio"
+xdotool key Return
+wait_for "$patience" shown_window "$app_title" || fail "a plain folder was taken unasked"
+wait_for "$patience" message_starts "La carpeta $HOME/Escritorio no parece la carpeta de intercambio" ||
+  fail "the question says \"$(message_text)\""
+point_into "$(shown_window "$app_title")"
+xdotool key Return
+wait_for "$patience" no_shown_window "$app_title" || fail "the question stays after Enter"
+point_into "$(shown_window "$exchange_title")"
+xdotool key Escape
+wait_for "$patience" no_shown_window "$exchange_title" || fail "the question stays after Escape"
+[ ! -e "$XDG_CONFIG_HOME/transtarvosordalis/exchange.conf" ] ||
+  fail "a folder was remembered: $(cat "$XDG_CONFIG_HOME/transtarvosordalis/exchange.conf")"
+echo "   the plain folder was questioned, kept out with Enter, and nothing remembered"
 focus_window "$window"
 xdotool key alt+s
 wait_for "$patience" program_ended || fail "Alt+S did not end the program"

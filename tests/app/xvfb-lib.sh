@@ -54,6 +54,7 @@ message_text() {
     "$app_title" | tr -d '\r'
 }
 message_is() { [ "$(message_text)" = "$1" ]; }
+message_starts() { [[ "$(message_text)" == "$1"* ]]; }
 # at_a_glance OUTPUT FROM TO: the window's message after a completed run, made from the
 # command line's output of the same run: from "Proceso finalizado" on (the return's reminder
 # before it is a message of its own), the summary without the notes' examples, with the
@@ -61,7 +62,7 @@ message_is() { [ "$(message_text)" = "$1" ]; }
 at_a_glance() {
   sed -n '/^Proceso finalizado$/,$p' "$1" | grep -v '^    ' | sed "s|$2|$3|g"
 }
-accessible_tree() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xvfb-accessible-tree.py" "$app_title"; }
+accessible_tree() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xvfb-accessible-tree.py" "$app_title" "$@"; }
 # has_accessible ROLE NAME [DESCRIPTION]: the program shows an object of that role and name
 # (and description).
 has_accessible() {

@@ -76,6 +76,7 @@ expected_files() {
     echo share/man/man1/TransTarvosOrdalis.1.gz
     echo share/man/es/man1/TransTarvosOrdalis.1.gz
     echo "share/applications/$app_id.desktop"
+    echo "share/$app_id/guia-de-uso.html"
     echo "share/icons/hicolor/scalable/apps/$app_id.svg"
     for size in ${png_sizes//,/ }; do
       echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"

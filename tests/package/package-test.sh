@@ -42,6 +42,7 @@ expected() {
 -rw-r--r-- ./usr/share/man/es/man1/transtarvos.1.gz
 -rw-r--r-- ./usr/share/man/man1/TransTarvosOrdalis.1.gz
 -rw-r--r-- ./usr/share/man/man1/transtarvos.1.gz
+-rw-r--r-- ./usr/share/$app_id/guia-de-uso.html
 -rwxr-xr-x ./usr/share/$app_id/bridge/win32/TransTarvosOrdalis.exe
 -rwxr-xr-x ./usr/share/$app_id/bridge/win64/TransTarvosOrdalis.exe
 EOT

@@ -22,6 +22,15 @@ void ScriptedShell::ShowCompleted(std::string_view ansiText, std::string_view su
   ShowMessage(ansiText, MessageKind::Information);
 }
 
+bool ScriptedShell::Ask(std::string_view ansiText, std::string_view /*answer*/) {
+  questions.emplace_back(ansiText);
+  events.emplace_back("ask:" + std::string(ansiText));
+  if (askAnswers.empty()) return false;
+  const bool answer = askAnswers.front();
+  askAnswers.pop_front();
+  return answer;
+}
+
 void ScriptedShell::SetWaitCursor(bool on) {
   waiting = on;
   events.emplace_back(on ? "wait:on" : "wait:off");

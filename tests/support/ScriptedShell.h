@@ -17,8 +17,13 @@ class ScriptedShell : public Shell {
   // When the script runs out, the dialog is cancelled.
   std::deque<std::optional<std::filesystem::path>> dialogAnswers;
 
-  // What happened, in order: "dialog", "message:<text>", "wait:on", "wait:off", "close".
+  // Answers for the next questions, in order; when the script runs out, the answer is no.
+  std::deque<bool> askAnswers;
+
+  // What happened, in order: "dialog", "message:<text>", "ask:<text>", "wait:on",
+  // "wait:off", "close".
   std::vector<std::string> events;
+  std::vector<std::string> questions;     // program text, as asked
   std::vector<std::string> messages;      // program text, as shown
   std::vector<MessageKind> messageKinds;  // of each message, in order
   std::vector<std::string> summaries;     // handed with each completion message, in order
@@ -30,6 +35,7 @@ class ScriptedShell : public Shell {
   void ShowMessage(std::string_view ansiText, MessageKind kind) override;
   // Records the message as ShowMessage does, and the summary.
   void ShowCompleted(std::string_view ansiText, std::string_view summary) override;
+  bool Ask(std::string_view ansiText, std::string_view answer) override;
   void SetWaitCursor(bool on) override;
   void CloseMainWindow() override;
 };

@@ -45,7 +45,7 @@ if [ ! -f "$setup" ] || [ ! -f "$zip" ]; then
 fi
 
 # The zip's names.
-expected_names=$'LEEME.txt\nLICENSE.txt\nTransTarvosOrdalis.exe\ntranstarvos.exe\nwin32/TransTarvosOrdalis.exe\nwin32/transtarvos.exe'
+expected_names=$'LEEME.txt\nLICENSE.txt\nTransTarvosOrdalis.exe\nguia-de-uso.html\ntranstarvos.exe\nwin32/TransTarvosOrdalis.exe\nwin32/transtarvos.exe'
 names=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
 if [ "$names" = "$expected_names" ]; then pass "the zip's files"; else fail "the zip holds: $names"; fi
 if python3 - "$zip" "$build" << 'PYTHON'; then pass "the zip's programs are the builds'"; else fail "the zip's programs differ from the builds'"; fi
@@ -72,7 +72,7 @@ wine cmd /c exit < /dev/null > /dev/null 2>&1
 drive_c=$WINEPREFIX/drive_c
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/TransTarvosOrdalis.lnk"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-ours=(TransTarvosOrdalis.exe transtarvos.exe LICENSE.txt LEEME.txt uninstall.exe)
+ours=(TransTarvosOrdalis.exe transtarvos.exe LICENSE.txt LEEME.txt guia-de-uso.html uninstall.exe)
 velmora_files=(Velmora.ini SUNEL.chm Velmora.exe)
 
 # reg_value KEY NAME: the value's data, empty when there is none.

@@ -201,12 +201,13 @@ class Program {
     if (status != nullptr) ::GetExitCodeProcess(process_, status);
     return true;
   }
-  // The message box the program shows now: its text, once answered with OK.
-  std::wstring AnswerMessage() {
+  // The message box the program shows now: its text, once answered with the button (OK,
+  // or Cancel for a question).
+  std::wstring AnswerMessage(WPARAM button = IDOK) {
     const HWND box = WaitFor([&] { return TopLevelOf(id_, L"#32770", L"TransTarvosOrdalis"); });
     if (box == nullptr) return L"(no message box)";
     const std::wstring text = TextOf(::GetDlgItem(box, kMessageText));
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ::PostMessageW(box, WM_COMMAND, button, 0);
     return text;
   }
   std::string Settings() const { return ReadFileBytes(folder_ / "Velmora.ini"); }
@@ -312,11 +313,18 @@ TEST(StandAloneWindow, ShowsTheLayoutWithItsControlsInTheirPlaces) {
   EXPECT_EQ(AccessibleName(ControlOf(window, kHelpButton)), L"F1 Ayuda");
   EXPECT_EQ(AccessibleName(ControlOf(window, kCloseButton)), L"Salir");  // the mnemonic aside
 
-  // Help without SUNEL.chm beside the program: a clear message, by the button and by F1.
+  // Help without SUNEL.chm beside the program: said, by the button and by F1, with this
+  // program's own guide offered. Declined, nothing more; accepted where the guide is not
+  // beside the program (this copy has none), that is said.
   Press(ControlOf(window, kHelpButton));
-  EXPECT_NE(program.AnswerMessage().find(L"No existe el archivo de ayuda"), std::wstring::npos);
+  const std::wstring offer = program.AnswerMessage(IDCANCEL);
+  EXPECT_NE(offer.find(L"No existe el archivo de ayuda"), std::wstring::npos) << offer;
+  EXPECT_NE(offer.find(L"gu\u00EDa de uso de TransTarvosOrdalis"), std::wstring::npos) << offer;
   ::PostMessageW(ControlOf(window, kExportButton), WM_KEYDOWN, VK_F1, 0);
-  EXPECT_NE(program.AnswerMessage().find(L"SUNEL.chm"), std::wstring::npos);
+  EXPECT_NE(program.AnswerMessage(IDOK).find(L"SUNEL.chm"), std::wstring::npos);
+  const std::wstring noGuide = program.AnswerMessage();
+  EXPECT_NE(noGuide.find(L"No se encuentra la gu\u00EDa de uso"), std::wstring::npos) << noGuide;
+  EXPECT_NE(noGuide.find(L"guia-de-uso.html"), std::wstring::npos) << noGuide;
 
   // Salir closes it; stand-alone, nothing is written for Velmora.
   Press(ControlOf(window, kCloseButton));
