@@ -14,6 +14,7 @@
 #include "core/Messages.h"
 #include "os/windows/Win32.h"
 #include "tests/intake/IntakeHarness.h"
+#include "tests/intake/UndoHarness.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace tto::testing {
@@ -64,6 +65,26 @@ TEST(HeldTableOnWindows, IntakeSaysWhichTableIsInUseAndChangesNothing) {
   }
   // Once Velmora lets go, the same intake completes.
   EXPECT_EQ(IntakeMessage(exchange.path(), kRealistic), kProcesoFinalizado);
+}
+
+TEST(HeldTableOnWindows, UndoSaysWhichTableIsInUseAndChangesNothing) {
+  TwoIntakes folder;
+  const auto before = FolderSnapshot(folder.exchange.path());
+  {
+    const HeldByVelmora velmora(folder.exchange / "GRUPOST.DBF");
+    const UndoResult undone = Undo(folder.exchange.path());
+    EXPECT_EQ(undone.outcome, RunOutcome::Error);
+    EXPECT_NE(undone.message.find("GRUPOST"), std::string::npos) << undone.message;
+    EXPECT_NE(undone.message.find("est\xE1 en uso"), std::string::npos) << undone.message;
+    EXPECT_TRUE(FolderSnapshot(folder.exchange.path()) == before) << undone.message;
+  }
+  const UndoResult undone = Undo(folder.exchange.path());
+  EXPECT_EQ(undone.outcome, RunOutcome::Completed) << undone.message;
+  std::map<std::string, std::string> a;
+  for (const auto& [name, bytes] : folder.a) {
+    if (!name.starts_with('.')) a[name] = bytes;
+  }
+  EXPECT_TRUE(TableFiles(folder.exchange.path()) == a);
 }
 
 // The example school with its groups repeated: an intake long enough to be stopped midway.
