@@ -625,9 +625,13 @@ TEST(XmlSave, FailureLeavesTheExistingFileAndNamesThePath) {
 }
 
 TEST(XmlSave, ReadOnlyFolderOrFileIsNotWritten) {
-  XmlDocument doc;
-  doc.Load(kXmlFixtures / "school-utf8.xml");  // before the child, which may not read it
+  // The unprivileged child may not read the checkout (a clone in a folder of mode 0700),
+  // and saving a loaded document reads its file again: the child loads a copy of its own.
+  const std::string school = ReadFileBytes(kXmlFixtures / "school-utf8.xml");
   EXPECT_TRUE(testing::PassesAsUnprivilegedUser([&] {
+    ScratchFolder files;
+    XmlDocument doc;
+    doc.Load(files.Write("centro.xml", school));
     ScratchFolder scratch;
     const fs::path earlier = scratch.Write("ResultadoTarvos.xml", "anterior");
     fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
