@@ -32,7 +32,8 @@ RunOutcome RunIntake(RunState& state, Shell& shell) {
   state.summary.Begin(RunKind::Intake);
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML)) {
-    return EndWithoutFile(state, shell, messages::kNoExisteArchivo);
+    return EndWithoutFile(state, shell, messages::kNoExisteArchivo,
+                          MissingSchoolFileLine(state.FicheroXML));
   }
 
   // Velmora reads the tables as one set: they change together or not at all. An error
