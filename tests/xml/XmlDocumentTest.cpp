@@ -676,7 +676,9 @@ TEST(XmlSave, ReadOnlyFolderOrFileIsNotWritten) {
     ScratchFolder scratch;
     const fs::path earlier = scratch.Write("ResultadoTarvos.xml", "anterior");
     fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(ErrorOf([&] { doc.Save(earlier); }).find(": permiso denegado"), std::string::npos);
+    // The save's own refusal, not a failure to read the loaded file again.
+    EXPECT_EQ(ErrorOf([&] { doc.Save(earlier); }),
+              "No se puede guardar el archivo XML '" + earlier.string() + "': permiso denegado");
     fs::permissions(scratch.path(), fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(earlier), "anterior");
   }));
