@@ -17,8 +17,9 @@ std::string ToTerminalText(std::string_view ansiText) {
   return text;
 }
 
-CliShell::CliShell(std::filesystem::path schoolFile, std::ostream& out, std::ostream& err)
-    : schoolFile_(std::move(schoolFile)), out_(out), err_(err) {}
+CliShell::CliShell(std::filesystem::path schoolFile, std::ostream& out, std::ostream& err,
+                   bool quiet)
+    : schoolFile_(std::move(schoolFile)), out_(out), err_(err), quiet_(quiet) {}
 
 std::optional<std::filesystem::path> CliShell::PickSchoolFile() {
   return schoolFile_;
@@ -26,9 +27,16 @@ std::optional<std::filesystem::path> CliShell::PickSchoolFile() {
 
 void CliShell::ShowMessage(std::string_view ansiText, MessageKind kind) {
   if (kind == MessageKind::Warning) lastWarning_ = ansiText;
+  if (quiet_ && kind == MessageKind::Information) return;
   std::ostream& stream = kind == MessageKind::Information ? out_ : err_;
   stream << ToTerminalText(ansiText) << '\n';
   Flush(stream);
+}
+
+// The summary is printed after the run, with as much detail as the arguments ask for.
+void CliShell::ShowCompleted(std::string_view ansiText, std::string_view) {
+  out_ << ToTerminalText(ansiText) << '\n';
+  Flush(out_);
 }
 
 int ExitStatus(RunOutcome outcome) {

@@ -1,14 +1,60 @@
 #include "cli/CommandLine.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "cli/Where.h"
 
 namespace tto::cli {
 
 namespace {
+
+// --- The commands' words --------------------------------------------------------------
+
+// A command's words: its name, and the Spanish word for it (empty when it has none), which
+// does the same. exportar and importar are the window's buttons (Exportar a Velmora,
+// Importar de Velmora), so that a person who knows the window guesses them.
+struct CommandWords {
+  Command command;
+  std::string_view name;
+  std::string_view alias;
+};
+
+constexpr std::array kCommands = {
+    CommandWords{Command::Intake, "intake", "exportar"},
+    CommandWords{Command::Return, "return", "importar"},
+    CommandWords{Command::Check, "check", "comprobar"},
+    CommandWords{Command::Undo, "undo", "deshacer"},
+    CommandWords{Command::History, "history", "historial"},
+    CommandWords{Command::Dump, "dump", {}},
+    CommandWords{Command::Where, "where", {}},
+    CommandWords{Command::InstallBridge, "install-bridge", {}},
+};
+
+// The command's own name, for messages.
+std::string NameOf(Command command) {
+  for (const CommandWords& words : kCommands) {
+    if (words.command == command) return std::string(words.name);
+  }
+  return {};
+}
+
+// A word the person typed, inside a message (program text).
+std::string Typed(std::string_view utf8) {
+  return "«"_ansi + Utf8ToAnsi(utf8) + "»"_ansi;
+}
+
+Command CommandNamed(const std::string& word) {
+  for (const CommandWords& words : kCommands) {
+    if (word == words.name || (!words.alias.empty() && word == words.alias)) return words.command;
+  }
+  throw UsageError("orden desconocida " + Typed(word));
+}
+
+// --- Options ----------------------------------------------------------------------------
 
 constexpr std::string_view kExchangeOption = "--exchange";
 constexpr std::string_view kReportOption = "--report";
@@ -18,11 +64,12 @@ bool TakesSummaryOptions(Command command) {
          command == Command::Undo;
 }
 
+// --report: the summary of a run, or history's list.
 bool TakesReport(Command command) {
   return TakesSummaryOptions(command) || command == Command::History;
 }
 
-// undo's generation: a number from 1, as `history` lists them.
+// undo's operand: the number of a kept generation, as history lists them (from 1).
 bool IsGenerationNumber(const std::string& text) {
   return !text.empty() && text.size() <= 6 &&
          text.find_first_not_of("0123456789") == std::string::npos &&
@@ -30,13 +77,13 @@ bool IsGenerationNumber(const std::string& text) {
 }
 
 // An option with a value, as "--name VALUE" or "--name=VALUE"; answers whether the argument
-// is that option.
+// is that option. what is program text ("una carpeta").
 bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, std::string_view name,
                  std::string_view what, std::optional<std::string>& value) {
   const std::string& argument = arguments[i];
   if (argument == name) {
     if (i + 1 == arguments.size())
-      throw UsageError(std::string(name) + " needs " + std::string(what));
+      throw UsageError(std::string(name) + " necesita " + std::string(what));
     value = arguments[++i];
     return true;
   }
@@ -47,16 +94,23 @@ bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, std:
   return false;
 }
 
-Command CommandNamed(const std::string& word) {
-  if (word == "intake") return Command::Intake;
-  if (word == "return") return Command::Return;
-  if (word == "check") return Command::Check;
-  if (word == "undo") return Command::Undo;
-  if (word == "history") return Command::History;
-  if (word == "dump") return Command::Dump;
-  if (word == "where") return Command::Where;
-  if (word == "install-bridge") return Command::InstallBridge;
-  throw UsageError("unknown command '" + word + "'");
+void RefuseOption(std::string_view option, Command command, std::string_view why = {}) {
+  std::string text = std::string(option) + " no sirve para " + NameOf(command);
+  if (!why.empty()) text += ": " + std::string(why);
+  throw UsageError(text);
+}
+
+// What the command's one operand is, for "falta ..." (program text).
+std::string OperandName(Command command) {
+  switch (command) {
+    case Command::Dump:
+      return "la tabla o el archivo .DBF";
+    case Command::InstallBridge:
+      return "la carpeta de Velmora";
+    default:
+      break;
+  }
+  return "el archivo del centro";
 }
 
 }  // namespace
@@ -64,13 +118,18 @@ Command CommandNamed(const std::string& word) {
 Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     if (argument == "--") break;
-    if (argument == "--help" || argument == "-h") return {Command::Help, {}, {}, false, {}};
-    if (argument == "--version") return {Command::Version, {}, {}, false, {}};
+    if (argument == "--help" || argument == "-h") return Invocation{};  // Command::Help
+    if (argument == "--version") {
+      Invocation version;
+      version.command = Command::Version;
+      return version;
+    }
   }
-  if (arguments.empty()) throw UsageError("missing command");
+  if (arguments.empty()) throw UsageError("falta la orden");
 
   Invocation invocation;
   invocation.command = CommandNamed(arguments[0]);
+  const Command command = invocation.command;
   std::vector<std::string> operands;
   bool optionsEnded = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -85,94 +144,105 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     std::optional<std::string> value;
     if (argument == "--quiet" || argument == "-q") {
-      if (!TakesSummaryOptions(invocation.command)) throw UsageError("--quiet does not apply here");
+      if (!TakesSummaryOptions(command)) RefuseOption("--quiet", command);
       invocation.quiet = true;
-    } else if (OptionValue(arguments, i, kReportOption, "a file", value)) {
-      if (!TakesReport(invocation.command)) throw UsageError("--report does not apply here");
-      if (invocation.report) throw UsageError("--report given twice");
-      if (value->empty()) throw UsageError("--report needs a file");
+    } else if (argument == "--all") {
+      if (!TakesSummaryOptions(command)) RefuseOption("--all", command);
+      invocation.allExamples = true;
+    } else if (OptionValue(arguments, i, kReportOption, "un archivo", value)) {
+      if (!TakesReport(command)) RefuseOption(kReportOption, command);
+      if (invocation.report) throw UsageError("--report está dos veces"_ansi);
+      if (value->empty()) throw UsageError("--report necesita un archivo");
       invocation.report = PathFromUtf8(*value);
-    } else if (OptionValue(arguments, i, kExchangeOption, "a folder", value)) {
-      if (invocation.exchange) throw UsageError("--exchange given twice");
-      if (value->empty()) throw UsageError("--exchange needs a folder");
+    } else if (OptionValue(arguments, i, kExchangeOption, "una carpeta", value)) {
+      if (command == Command::InstallBridge) RefuseOption(kExchangeOption, command);
+      if (command == Command::Check) {
+        RefuseOption(kExchangeOption, command, "no toca ninguna tabla");
+      }
+      if (invocation.exchange) throw UsageError("--exchange está dos veces"_ansi);
+      if (value->empty()) throw UsageError("--exchange necesita una carpeta");
       invocation.exchange = PathFromUtf8(*value);
     } else {
-      throw UsageError("unknown option '" + argument + "'");
+      throw UsageError("opción desconocida "_ansi + Typed(argument));
     }
   }
 
-  if (invocation.command == Command::InstallBridge && invocation.exchange) {
-    throw UsageError("--exchange does not apply to install-bridge");
-  }
-  if (invocation.command == Command::Check && invocation.exchange) {
-    throw UsageError("--exchange does not apply to check: it touches no table");
-  }
-  if (invocation.command == Command::Where || invocation.command == Command::History) {
-    if (!operands.empty()) throw UsageError("unexpected argument '" + operands[0] + "'");
+  if (command == Command::Where || command == Command::History) {
+    if (!operands.empty()) throw UsageError("sobra el argumento " + Typed(operands[0]));
     return invocation;
   }
-  if (invocation.command == Command::Undo) {
-    if (operands.size() > 1) throw UsageError("unexpected argument '" + operands[1] + "'");
+  if (command == Command::Undo) {
+    if (operands.size() > 1) throw UsageError("sobra el argumento " + Typed(operands[1]));
     if (!operands.empty() && !IsGenerationNumber(operands[0])) {
-      throw UsageError("'" + operands[0] +
-                       "' is not a number of kept tables (see 'transtarvos history')");
+      throw UsageError(Typed(operands[0]) +
+                       " no es el número de una copia de las tablas (véalas con "
+                       "«transtarvos history»)"_ansi);
     }
     if (!operands.empty()) invocation.operand = operands[0];
     return invocation;
   }
-  const char* what = invocation.command == Command::Dump            ? "a table name or .DBF file"
-                     : invocation.command == Command::InstallBridge ? "Velmora's folder"
-                                                                    : "the school file";
-  if (operands.empty()) throw UsageError(std::string("missing ") + what);
-  if (operands.size() > 1) throw UsageError("unexpected argument '" + operands[1] + "'");
-  if (operands[0].empty()) throw UsageError(std::string("empty name for ") + what);
+  if (operands.empty()) throw UsageError("falta " + OperandName(command));
+  if (operands.size() > 1) throw UsageError("sobra el argumento " + Typed(operands[1]));
+  if (operands[0].empty())
+    throw UsageError("falta " + OperandName(command) + ": el nombre está vacío"_ansi);
   invocation.operand = operands[0];
   return invocation;
 }
 
+// Short enough to read in one screen: each command with its options and what it does, the
+// options, the exit statuses, and where the whole story is. The usage lines are read by the
+// bash completion: "  transtarvos NAME[|ALIAS] OPERAND", its options on the lines below.
 std::string HelpText() {
-  return "Usage:\n"
-         "  transtarvos intake [--exchange DIR] [--quiet] [--report FILE] SCHOOL.xml\n"
-         "      rebuild Velmora's working tables from an Ordalis school file\n"
-         "  transtarvos return [--exchange DIR] [--quiet] [--report FILE] SCHOOL.xml\n"
-         "      write ResultadoTarvosSCHOOL.xml beside the school file from Velmora's\n"
-         "      solution table SOLUC\n"
-         "  transtarvos check [--quiet] [--report FILE] SCHOOL.xml\n"
-         "      list every problem an intake of the school file would meet and every\n"
-         "      code it would drop, renumber, shorten or cut; touches no table\n"
-         "  transtarvos undo [--exchange DIR] [--quiet] [--report FILE] [N]\n"
-         "      put back the tables the last intake (or generation N) replaced, whole;\n"
-         "      the tables it replaces are kept in turn, so an undo can be undone\n"
-         "  transtarvos history [--exchange DIR] [--report FILE]\n"
-         "      list the kept generations of tables and every run, newest first\n"
-         "  transtarvos dump [--exchange DIR] TABLE|FILE\n"
-         "      print a table: its fields (name, type, width, decimals), then its rows;\n"
-         "      TABLE is a table of the exchange folder (PROFT, soluc, ...), FILE a path\n"
-         "      to a .DBF file\n"
-         "  transtarvos where [--exchange DIR]\n"
-         "      print the exchange folder the other commands would use, and which rule\n"
-         "      chose it\n" +
+  return "transtarvos: pasa los datos de un centro entre Ordalis y Velmora.\r\n"
+         "\r\n"
+         "Uso:\r\n"
+         "  transtarvos intake|exportar CENTRO.xml\r\n"
+         "      [--exchange CARPETA] [--quiet] [--all] [--report ARCHIVO]\r\n"
+         "      Exportar a Velmora: rehace sus tablas de trabajo con el archivo del\r\n"
+         "      centro.\r\n"
+         "  transtarvos return|importar CENTRO.xml\r\n"
+         "      [--exchange CARPETA] [--quiet] [--all] [--report ARCHIVO]\r\n"
+         "      Importar de Velmora: escribe ResultadoTarvosCENTRO.xml junto al archivo\r\n"
+         "      del centro, con el horario de la tabla SOLUC.\r\n"
+         "  transtarvos check|comprobar CENTRO.xml\r\n"
+         "      [--quiet] [--report ARCHIVO]\r\n"
+         "      Lista todo lo que una exportación encontraría: errores, y códigos que\r\n"
+         "      quitaría, renumeraría, acortaría o cortaría. No toca ninguna tabla.\r\n"
+         "  transtarvos undo|deshacer [N]\r\n"
+         "      [--exchange CARPETA] [--quiet] [--all] [--report ARCHIVO]\r\n"
+         "      Deshacer la última exportación: repone las tablas que sustituyó (o la\r\n"
+         "      copia N), todas o ninguna; las de ahora se guardan a su vez.\r\n"
+         "  transtarvos history|historial\r\n"
+         "      [--exchange CARPETA] [--report ARCHIVO]\r\n"
+         "      Lista las copias guardadas de las tablas y los procesos, lo último primero.\r\n"
+         "  transtarvos dump TABLA|ARCHIVO.DBF\r\n"
+         "      [--exchange CARPETA]\r\n"
+         "      Muestra una tabla: sus campos (nombre, tipo, ancho, decimales) y filas.\r\n"
+         "  transtarvos where\r\n"
+         "      [--exchange CARPETA]\r\n"
+         "      Dice qué carpeta de intercambio usan las demás órdenes, y por qué.\r\n"_ansi +
          std::string(InstallBridgeHelp()) +
-         "  transtarvos --help | --version\n"
-         "\n"
-         "Options:\n" +
+         "  transtarvos --help | --version\r\n"
+         "\r\n"
+         "Opciones:\r\n" +
          std::string(ExchangeOptionHelp()) +
-         "  --quiet, -q     print only the run's message, not its summary\n"
-         "  --report FILE   also write the summary (for history, the list) as JSON to\n"
-         "                  FILE: a file (replaced whole, through links), a pipe or a device\n"
-         "                  such as /dev/stdout; never the school file, its result file or\n"
-         "                  a table of Velmora's\n"
-         "\n"
-         "Exit status:\n"
-         "  0   the run completed (\"Proceso finalizado\"), the table was printed, or\n"
-         "      check found nothing to note\n"
-         "  1   the run ended (or, for check, an intake would end) with an error, or the\n"
-         "      table or text printed could not be written\n"
-         "  2   the school file, or for return the solution table SOLUC, does not exist\n"
-         "  3   check: an intake would complete, with notes\n"
-         "  4   the run completed (or check ran), but its --report or its summary could\n"
-         "      not be written; stderr says why\n"
-         "  64  the arguments make no call\n";
+         "  --quiet, -q         solo el mensaje final, sin el resumen\r\n"
+         "  --all               en el resumen, todos los ejemplos de cada aviso, no solo\r\n"
+         "                      los 3 primeros (check los muestra siempre todos)\r\n"
+         "  --report ARCHIVO    además, el resumen en JSON, con todos los ejemplos (para\r\n"
+         "                      history, la lista);\r\n"
+         "                      nunca sobre el archivo del centro, su resultado ni una\r\n"
+         "                      tabla de Velmora\r\n"
+         "\r\n"
+         "Estado de salida:\r\n"
+         "  0   terminado (\"Proceso finalizado\"); check: nada que avisar\r\n"
+         "  1   error, explicado en la salida de errores\r\n"
+         "  2   no existe el archivo del centro o, para return, la tabla SOLUC\r\n"
+         "  3   check: la exportación terminaría, con avisos\r\n"
+         "  4   terminado, pero no se pudo escribir el resumen o el informe --report\r\n"
+         "  64  los argumentos no forman ninguna orden\r\n"
+         "\r\n"
+         "Más: man transtarvos (en español: man -L es transtarvos).\r\n"_ansi;
 }
 
 }  // namespace tto::cli

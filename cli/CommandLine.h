@@ -34,9 +34,12 @@ struct Invocation {
   // --report FILE: the summary as JSON too (intake, return, check, undo), or the history
   // as JSON (history).
   std::optional<std::filesystem::path> report;
+  // --all: the printed summary shows every example of each note, not the first few
+  // (intake, return; check always shows them all).
+  bool allExamples = false;
 };
 
-// Arguments that make no call; the text says what is wrong.
+// Arguments that make no call; the text (program text) says what is wrong.
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -52,10 +55,10 @@ inline constexpr int kExitNotes = 3;        // check: an intake would complete w
 inline constexpr int kExitOutputLost = 4;
 inline constexpr int kExitUsage = 64;  // the arguments make no call
 
-// Parses the arguments after the program's name; throws UsageError.
+// Parses the arguments (UTF-8) after the program's name; throws UsageError.
 Invocation ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The text of --help.
+// The text of --help (program text).
 std::string HelpText();
 
 }  // namespace tto::cli

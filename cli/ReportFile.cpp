@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "os/AtomicFile.h"
@@ -47,7 +48,7 @@ bool IsTableFileName(const std::string& name) {
 }
 
 [[noreturn]] void Refuse(const std::string& what) {
-  throw UsageError("--report would overwrite " + what + "; choose another file");
+  throw UsageError("--report sobrescribiría "_ansi + what + "; elija otro archivo");
 }
 
 }  // namespace
@@ -69,17 +70,18 @@ void RefuseReportOverRunFiles(const Invocation& invocation,
                          invocation.command == Command::Check;
   if (hasSchool) {
     const fs::path school = fs::absolute(invocation.operand);
-    if (IsFile(*report, school)) Refuse("the school file " + school.string());
+    if (IsFile(*report, school)) Refuse("el archivo del centro " + PathToAnsi(school));
     const fs::path result =
         FolderOf(school) / (std::string(kResultPrefix) + school.filename().string());
-    if (IsFile(*report, result)) Refuse("the result file " + result.string());
+    if (IsFile(*report, result)) Refuse("el archivo de resultado " + PathToAnsi(result));
   }
 
   if (!IsTableFileName(report->filename().string())) return;
   for (const fs::path& exchange : exchangeFolders) {
     if (SameFolder(FolderOf(*report), exchange)) {
-      Refuse(report->filename().string() + ", a file of Velmora's tables in the exchange folder " +
-             exchange.string());
+      Refuse(PathToAnsi(report->filename()) +
+             ", un archivo de las tablas de Velmora en la carpeta de intercambio " +
+             PathToAnsi(exchange));
     }
   }
 }

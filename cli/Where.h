@@ -31,8 +31,8 @@ ExchangeDecision DecideExchange(const Invocation& invocation);
 // folder exists, 1 otherwise.
 int RunWhere(const Invocation& invocation, std::ostream& out, std::ostream& err);
 
-// The system's own lines of --help: install-bridge's (none where there is no Wine to
-// bridge), and the default of --exchange.
+// The system's own lines of --help (program text, CR LF): install-bridge's (none where
+// there is no Wine to bridge), and the default of --exchange.
 std::string_view InstallBridgeHelp();
 std::string_view ExchangeOptionHelp();
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/AnsiText.h"
+#include "base/RunError.h"
 #include "cli/CliShell.h"
 #include "cli/CommandLine.h"
 #include "cli/Dump.h"
@@ -14,7 +15,9 @@
 #include "cli/Report.h"
 #include "cli/ReportFile.h"
 #include "cli/Where.h"
+#include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/RunSteps.h"
 #include "intake/CheckCommand.h"
 #include "intake/IntakeRun.h"
 #include "intake/UndoRun.h"
@@ -30,9 +33,14 @@ namespace {
 // report, when asked for, was written; when it was not, says why on stderr.
 bool ReportSummary(const tto::cli::Invocation& invocation, const tto::RunSummary& summary,
                    tto::RunOutcome outcome, const std::string& errorText) {
-  if (!invocation.quiet &&
-      (outcome == tto::RunOutcome::Completed || summary.Run() == tto::RunKind::Check)) {
-    std::cout << tto::cli::ToTerminalText(tto::SummaryText(summary));
+  // A check that found no file has nothing to sum up.
+  const bool checked = summary.Run() == tto::RunKind::Check && outcome != tto::RunOutcome::NoFile;
+  if (!invocation.quiet && (outcome == tto::RunOutcome::Completed || checked)) {
+    // check is there to list everything; a run shows the first examples and how to see all.
+    const bool all = invocation.allExamples || summary.Run() == tto::RunKind::Check;
+    std::cout << tto::cli::ToTerminalText(tto::SummaryText(
+        summary, all ? tto::SummaryDetail::AllExamples : tto::SummaryDetail::Examples,
+        "(--all los muestra todos)"));
     tto::cli::Flush(std::cout);
   }
   if (!invocation.report) return true;
@@ -66,10 +74,13 @@ int PrintedStatus(int status) {
 int RunCheck(const tto::cli::Invocation& invocation) {
   // check touches no exchange folder, but its report could still land on a table of one.
   tto::cli::RefuseReportOverRunFiles(invocation, tto::cli::DecideExchange(invocation).seen);
-  const tto::SchoolCheck check =
-      tto::CheckSchoolFile(std::filesystem::absolute(tto::PathFromUtf8(invocation.operand)));
+  const std::filesystem::path school =
+      std::filesystem::absolute(tto::PathFromUtf8(invocation.operand));
+  const tto::SchoolCheck check = tto::CheckSchoolFile(school);
   if (check.verdict == tto::RunOutcome::NoFile) {
-    std::cerr << "No existe archivo\n";
+    std::cerr << tto::cli::ToTerminalText(std::string(tto::messages::kNoExisteArchivo) + "\r\n" +
+                                          tto::MissingSchoolFileLine(school))
+              << '\n';
   } else if (check.verdict == tto::RunOutcome::Error) {
     std::cerr << tto::cli::ToTerminalText(check.error) << '\n';
   }
@@ -98,7 +109,7 @@ int Run(const tto::cli::Invocation& invocation) {
   using tto::cli::Command;
   switch (invocation.command) {
     case Command::Help:
-      std::cout << tto::cli::HelpText();
+      std::cout << tto::cli::ToTerminalText(tto::cli::HelpText());
       return PrintedStatus(tto::cli::kExitCompleted);
     case Command::Version:
       std::cout << "transtarvos " TTO_VERSION "\n";
@@ -146,7 +157,7 @@ int Run(const tto::cli::Invocation& invocation) {
     return Reported(invocation, state, outcome, shell);
   }
   tto::cli::CliShell shell(std::filesystem::absolute(tto::PathFromUtf8(invocation.operand)),
-                           std::cout, std::cerr);
+                           std::cout, std::cerr, invocation.quiet);
   const tto::RunOutcome outcome = invocation.command == Command::Intake
                                       ? tto::RunIntake(state, shell)
                                       : tto::RunReturn(state, shell);
@@ -161,8 +172,12 @@ int main(int argc, char** argv) {
   try {
     return Run(tto::cli::ParseCommandLine(arguments));
   } catch (const tto::cli::UsageError& error) {
-    std::cerr << "transtarvos: " << error.what() << "\nTry 'transtarvos --help'.\n";
+    std::cerr << "transtarvos: " << tto::cli::ToTerminalText(error.what())
+              << "\nPruebe 'transtarvos --help'.\n";
     return tto::cli::kExitUsage;
+  } catch (const tto::RunError& error) {
+    std::cerr << "transtarvos: " << tto::cli::ToTerminalText(error.what()) << '\n';
+    return tto::cli::kExitRunError;
   } catch (const std::exception& error) {
     std::cerr << "transtarvos: " << error.what() << '\n';
     return tto::cli::kExitRunError;

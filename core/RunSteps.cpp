@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/AnsiText.h"
 #include "core/Messages.h"
 #include "core/RunSummary.h"
 #include "os/FileError.h"
@@ -40,8 +41,30 @@ bool SchoolFileExists(const std::filesystem::path& path) {
   }
 }
 
-RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message) {
-  shell.ShowMessage(message, MessageKind::Warning);
+std::string MissingSchoolFileLine(const std::filesystem::path& path) {
+  if (path.empty()) return {};
+  try {
+    switch (files::KindOf(path)) {
+      case files::PathKind::RegularFile:
+        return {};
+      case files::PathKind::Missing:
+        return "Falta el archivo XML: " + PathToAnsi(path);
+      case files::PathKind::Folder:
+        return "El archivo XML elegido es una carpeta: " + PathToAnsi(path);
+      case files::PathKind::Other:
+        break;
+    }
+  } catch (const files::FileError&) {
+    return {};  // reading it tells the person why it cannot be read
+  }
+  return "El archivo XML elegido no es un archivo: " + PathToAnsi(path);
+}
+
+RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message,
+                          std::string_view detail) {
+  std::string text = message;
+  if (!detail.empty()) text += "\r\n" + std::string(detail);
+  shell.ShowMessage(text, MessageKind::Warning);
   if (state.Hosted()) {
     state.ResultadoTransformacion = -1;
     shell.CloseMainWindow();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "core/RunOutcome.h"
 #include "core/RunState.h"
@@ -17,8 +19,15 @@ void AskForSchoolFile(RunState& state, Shell& shell);
 
 bool SchoolFileExists(const std::filesystem::path& path);
 
-// A run that found no file: the message and, hosted, the flag -1 and the window closed.
-RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message);
+// Which school file is missing and where it was looked for, as a line to follow the
+// message of a run that found no file (program text); empty when no file was picked (a
+// cancelled dialog says enough) or the file is there.
+std::string MissingSchoolFileLine(const std::filesystem::path& path);
+
+// A run that found no file: the message (with the lines of detail below it, when there are
+// any) and, hosted, the flag -1 and the window closed.
+RunOutcome EndWithoutFile(RunState& state, Shell& shell, const char* message,
+                          std::string_view detail = {});
 
 // A completed run: the flag 1, "Proceso finalizado" with a summary at a glance of what the
 // run did and, hosted, the window closed once the message has been dismissed.

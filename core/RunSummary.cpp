@@ -1,5 +1,7 @@
 #include "core/RunSummary.h"
 
+#include <algorithm>
+
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 
@@ -119,7 +121,15 @@ bool RunSummary::HasNotes() const {
   return false;
 }
 
-std::string SummaryText(const RunSummary& summary, SummaryDetail detail) {
+bool SummaryLeavesOutExamples(const RunSummary& summary) {
+  for (const NoteGroup* group : summary.Notes()) {
+    if (group->examples.size() > kExamplesShown) return true;
+  }
+  return false;
+}
+
+std::string SummaryText(const RunSummary& summary, SummaryDetail detail,
+                        std::string_view howToSeeAll) {
   std::string text;
   const auto line = [&text](std::string_view piece) {
     text += piece;
@@ -156,8 +166,16 @@ std::string SummaryText(const RunSummary& summary, SummaryDetail detail) {
   for (const NoteGroup* group : notes) {
     line("  " + std::string(NoteKindTitle(group->kind)) + ": " + std::to_string(group->count));
     if (detail == SummaryDetail::Glance) continue;
-    for (const NoteExample& example : group->examples) line("    " + ExampleText(example));
-    if (group->count > group->examples.size()) line("    ...");
+    const std::size_t shown = detail == SummaryDetail::AllExamples
+                                  ? group->examples.size()
+                                  : std::min(group->examples.size(), kExamplesShown);
+    for (std::size_t i = 0; i < shown; ++i) line("    " + ExampleText(group->examples[i]));
+    if (shown < group->examples.size()) {
+      std::string more =
+          "    ... y "_ansi + std::to_string(group->examples.size() - shown) + " más"_ansi;
+      if (!howToSeeAll.empty()) more += " " + std::string(howToSeeAll);
+      line(more);
+    }
   }
   return text;
 }

@@ -75,15 +75,13 @@ struct NoteExample {
 struct NoteGroup {
   NoteKind kind{};
   std::size_t count = 0;
-  std::vector<NoteExample> examples;  // the first few, in the order met
+  std::vector<NoteExample> examples;  // every one, in the order met
 };
 
 // The summary of one run, collected as the run goes: the exchange folder, each table
 // written and its rows, the result file, and the notes. The run owns it in its RunState.
 class RunSummary {
  public:
-  static constexpr std::size_t kExamplesKept = 3;
-
   // Starts the summary of a new run.
   void Begin(RunKind run);
 
@@ -109,13 +107,14 @@ class RunSummary {
     result_.reset();
   }
 
-  // Counts one note; the example is made only while the kind still keeps examples, so a
-  // frequent kind costs a count.
+  // Counts one note and keeps its example: fixing codes in Ordalis takes the whole list,
+  // not a sample (a note is a few short strings; a school makes thousands at most).
   template <typename MakeExample>
   void Note(NoteKind kind, MakeExample&& makeExample) {
     NoteGroup& group = notes_[static_cast<std::size_t>(kind)];
     group.kind = kind;
-    if (group.count++ < kExamplesKept) group.examples.push_back(makeExample());
+    ++group.count;
+    group.examples.push_back(makeExample());
   }
 
   RunKind Run() const { return run_; }
@@ -146,13 +145,21 @@ class RunSummary {
 };
 
 // How much of each kind of note a summary for people shows: its title and count only (read
-// at a glance under the window's message), or also its first examples (the command line).
-enum class SummaryDetail { Glance, Examples };
+// at a glance under the window's message), also its first kExamplesShown examples and how
+// many more there are (a run's summary on the command line), or every example (check, and
+// a run's summary asked for whole).
+enum class SummaryDetail { Glance, Examples, AllExamples };
+inline constexpr std::size_t kExamplesShown = 3;
 
 // The summary for people, in program text with CR LF line breaks: the folder, the tables
 // with their rows, the result file, and each kind of note that occurred with its count
-// (and examples), or "Sin avisos". A run that kept the tables it replaced says how to put
-// them back.
-std::string SummaryText(const RunSummary& summary, SummaryDetail detail = SummaryDetail::Examples);
+// (and examples), or "Sin avisos"; a run that kept the tables it replaced says how to
+// put them back. Where examples are left out, "... y N más" says how
+// many, followed by howToSeeAll (program text) when one is given.
+std::string SummaryText(const RunSummary& summary, SummaryDetail detail = SummaryDetail::Examples,
+                        std::string_view howToSeeAll = {});
+
+// Whether SummaryText with SummaryDetail::Examples leaves out any example.
+bool SummaryLeavesOutExamples(const RunSummary& summary);
 
 }  // namespace tto

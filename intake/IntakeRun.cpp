@@ -54,7 +54,8 @@ RunOutcome RunIntake(RunState& state, Shell& shell) {
   AskForSchoolFile(state, shell);
   if (!SchoolFileExists(state.FicheroXML)) {
     RecordRun(state, RunOutcome::NoFile, {});
-    return EndWithoutFile(state, shell, messages::kNoExisteArchivo);
+    return EndWithoutFile(state, shell, messages::kNoExisteArchivo,
+                          MissingSchoolFileLine(state.FicheroXML));
   }
 
   // Velmora reads the tables as one set: they change together or not at all. An error

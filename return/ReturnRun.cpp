@@ -7,6 +7,7 @@
 #include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "core/ExchangeFolder.h"
 #include "core/Messages.h"
 #include "core/RunGuard.h"
 #include "core/RunHistory.h"
@@ -98,6 +99,19 @@ std::string FechaExportacion() {
   return stamp;
 }
 
+// Where SOLUC was looked for and not found, as a line below the message (program text);
+// empty when it is there.
+std::string MissingSolutionLine(const ExchangeFolder& exchange) {
+  const std::string name = working_tables::Soluc().name + ".DBF";
+  if (exchange.HasFile(name)) return {};
+  try {
+    return "Falta la solución "_ansi + name + " en la carpeta de intercambio " +
+           PathToAnsi(exchange.Resolve());
+  } catch (const RunError& error) {
+    return "Falta la solución "_ansi + name + ": " + error.what();
+  }
+}
+
 // D:\Datos\centro.xml gives D:\Datos\ResultadoTarvoscentro.xml.
 std::filesystem::path ResultFilePath(const std::filesystem::path& schoolFile) {
   std::filesystem::path name(kResultPrefix);
@@ -183,10 +197,14 @@ RunOutcome RunReturn(RunState& state, Shell& shell) {
   state.summary.Begin(RunKind::Return);
   shell.ShowMessage(messages::kAbrirFicheroOrdalis, MessageKind::Information);
   AskForSchoolFile(state, shell);
-  if (!SchoolFileExists(state.FicheroXML) ||
-      !state.exchange.HasFile(working_tables::Soluc().name + ".DBF")) {
+  const std::string solucMissing = MissingSolutionLine(state.exchange);
+  if (!SchoolFileExists(state.FicheroXML) || !solucMissing.empty()) {
+    // The message says "XML or solution": the lines below say which, and where.
+    std::string detail = MissingSchoolFileLine(state.FicheroXML);
+    if (!detail.empty() && !solucMissing.empty()) detail += "\r\n";
+    detail += solucMissing;
     RecordRun(state, RunOutcome::NoFile, {});
-    return EndWithoutFile(state, shell, messages::kNoExisteArchivoXmlOSolucion);
+    return EndWithoutFile(state, shell, messages::kNoExisteArchivoXmlOSolucion, detail);
   }
 
   std::string error;

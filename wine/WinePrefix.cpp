@@ -80,15 +80,15 @@ std::filesystem::path DefaultPrefix(const UserFolders& folders) {
 int PrefixBits(const std::filesystem::path& prefix) {
   const std::filesystem::path registry = prefix / "system.reg";
   if (!files::IsRegularFile(registry)) {
-    throw RunError("the Wine prefix " + PathToAnsi(prefix) +
-                   " has no system.reg, which tells its architecture: start Velmora (or "
-                   "wineboot) in it once, then try again");
+    throw RunError("El prefijo de Wine " + PathToAnsi(prefix) +
+                   " no tiene system.reg, que dice su arquitectura: abra Velmora (o "
+                   "wineboot) en él una vez y vuelva a intentarlo"_ansi);
   }
   std::vector<std::uint8_t> head;
   try {
     head = files::ReadFileRange(registry, 0, kRegistryHead);
   } catch (const files::FileError& error) {
-    throw RunError("cannot read " + PathToAnsi(registry) + ": " + files::ReasonText(error));
+    throw RunError("No se puede leer " + PathToAnsi(registry) + ": " + files::ReasonText(error));
   }
   const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
   const std::size_t at = text.find("\n#arch=");
@@ -96,7 +96,7 @@ int PrefixBits(const std::filesystem::path& prefix) {
   const std::string_view arch = text.substr(at + 7, 5);
   if (arch == "win64") return 64;
   if (arch == "win32") return 32;
-  throw RunError("unknown architecture '" + std::string(arch) + "' in " + PathToAnsi(registry));
+  throw RunError("Arquitectura desconocida '" + std::string(arch) + "' en " + PathToAnsi(registry));
 }
 
 }  // namespace tto

@@ -13,6 +13,7 @@
 
 #include "base/AnsiLiteral.h"
 #include "xml/AttributeEntities.h"
+#include "xml/ParseProblem.h"
 
 // The events are libxml2's SAX2 callbacks on the very parser, options and entity rules
 // that build the tree, so the two readings agree on every file: only the building differs.
@@ -188,10 +189,11 @@ DocPtr ParseEvents(xmlInputReadCallback read, void* source, ElementSink& sink,
   const ParserContextPtr context(xmlNewParserCtxt());
   if (context == nullptr || context->sax == nullptr) return tell("no hay memoria suficiente");
   EventParser events(context.get(), sink);
+  const FirstParseError firstError(context.get());
   DocPtr doc(xmlCtxtReadIO(context.get(), read, nullptr, source, nullptr, nullptr, kParseOptions));
   context->_private = nullptr;
   if (events.failed()) return tell("sus entidades se expanden más allá de lo razonable"_ansi);
-  if (doc == nullptr) return tell(ParseProblem(context.get()));
+  if (doc == nullptr) return tell(firstError.Problem());
   return doc;
 }
 

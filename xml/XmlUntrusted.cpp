@@ -16,6 +16,7 @@
 #include "os/FileError.h"
 #include "os/FileIo.h"
 #include "xml/AttributeEntities.h"
+#include "xml/ParseProblem.h"
 #include "xml/Windows1252Codec.h"
 
 // What a school file can try, and what stops it:
@@ -190,16 +191,6 @@ std::string ReadWholeFile(const fs::path& path, FileReader::Fingerprint* fingerp
   return bytes;
 }
 
-std::string ParseProblem(xmlParserCtxt* context) {
-  const xmlError* error = xmlCtxtGetLastError(context);
-  if (error == nullptr || error->message == nullptr) return "no es un documento XML";
-  std::string message = Utf8ToAnsi(error->message);
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return message + " (línea "_ansi + std::to_string(error->line) + ")";
-}
-
 DocPtr ParseUntrusted(std::string_view bytes, std::string* problem) {
   PrepareLibrary();
   auto tell = [&](std::string why) {
@@ -211,9 +202,10 @@ DocPtr ParseUntrusted(std::string_view bytes, std::string* problem) {
   const ParserContextPtr context(xmlNewParserCtxt());
   if (context == nullptr || context->sax == nullptr) return tell("no hay memoria suficiente");
   context->sax->startElementNs = StartElementKeepingLine;
+  const FirstParseError firstError(context.get());
   DocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                nullptr, kParseOptions));
-  if (doc == nullptr) return tell(ParseProblem(context.get()));
+  if (doc == nullptr) return tell(firstError.Problem());
   if (!ResolveAttributeEntities(doc.get())) {
     return tell("sus entidades se expanden más allá de lo razonable"_ansi);
   }

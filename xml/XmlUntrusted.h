@@ -86,12 +86,9 @@ std::string ReadWholeFile(const std::filesystem::path& path,
 // The document the bytes hold, or null when they are not a well-formed document (empty
 // bytes included) or would expand entities beyond reason. Nothing outside the bytes is
 // ever read: no external entity, no external DTD, no network.
-// When problem is given, it receives why the bytes are not a document: the parser's
-// message and line (program text).
+// When problem is given, it receives why the bytes are not a document: the kind of fault
+// and its line (program text, xml/ParseProblem.h).
 DocPtr ParseUntrusted(std::string_view bytes, std::string* problem = nullptr);
-
-// Why the parser of the context found no document: its message and line (program text).
-std::string ParseProblem(xmlParserCtxt* context);
 
 // Whether the bytes open with an XML declaration (in any of the encodings a school file
 // may use), so that saving writes one only where the file had one.

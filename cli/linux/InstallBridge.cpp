@@ -6,10 +6,13 @@
 #include <system_error>
 #include <vector>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
+#include "cli/CliShell.h"
 #include "os/AtomicFile.h"
 #include "os/Env.h"
+#include "os/FileError.h"
 #include "os/FileIo.h"
 #include "os/FileNames.h"
 #include "os/Files.h"
@@ -48,13 +51,13 @@ struct VelmoraFolder {
 VelmoraFolder FromWindowsPath(const std::string& windowsPath) {
   const fs::path prefix = PrefixInForce();
   if (!IsWinePrefix(prefix)) {
-    throw RunError("no Wine prefix at " + PathToAnsi(prefix) +
-                   " (no drive_c or dosdevices/c:) for " + windowsPath +
-                   ": set WINEPREFIX to Velmora's prefix");
+    throw RunError("No hay ningún prefijo de Wine en "_ansi + PathToAnsi(prefix) +
+                   " (no tiene drive_c ni dosdevices/c:) para " + Utf8ToAnsi(windowsPath) +
+                   ": ponga en WINEPREFIX el prefijo de Velmora");
   }
   fs::path folder = PrefixDrive(prefix, windowsPath[0]);
   if (folder.empty()) {
-    throw RunError("the prefix " + PathToAnsi(prefix) + " has no drive " +
+    throw RunError("El prefijo " + PathToAnsi(prefix) + " no tiene la unidad " +
                    std::string(1, static_cast<char>(
                                       std::toupper(static_cast<unsigned char>(windowsPath[0])))) +
                    ":");
@@ -67,8 +70,9 @@ VelmoraFolder FromWindowsPath(const std::string& windowsPath) {
     if (name.empty() || name == ".") continue;
     const fs::path found = FindFileIgnoringCase(folder, Utf8ToAnsi(name));
     if (found.empty() || !files::FolderExists(found)) {
-      throw RunError("no folder " + windowsPath + " in the prefix " + PathToAnsi(prefix) + " (" +
-                     PathToAnsi(folder / std::string(name)) + " is missing)");
+      throw RunError("No existe la carpeta " + Utf8ToAnsi(windowsPath) + " en el prefijo " +
+                     PathToAnsi(prefix) + " (falta " + PathToAnsi(folder / std::string(name)) +
+                     ")");
     }
     folder = found;
   }
@@ -80,15 +84,16 @@ VelmoraFolder FromUnixPath(const std::string& unixPath) {
   std::error_code error;
   const fs::path folder = fs::weakly_canonical(fs::absolute(unixPath), error);
   if (error || !files::FolderExists(folder)) {
-    throw RunError("no folder " + PathToAnsi(unixPath) + ": give Velmora's folder");
+    throw RunError("No existe la carpeta " + PathToAnsi(unixPath) +
+                   ": indique la carpeta de Velmora");
   }
   for (fs::path above = folder; above.has_relative_path(); above = above.parent_path()) {
     if (IsWinePrefix(above)) return {folder, above};
   }
   throw RunError(PathToAnsi(folder) +
-                 " is not inside a Wine prefix (no folder above it holds drive_c or "
-                 "dosdevices/c:): give Velmora's folder "
-                 "inside its prefix, or its Windows path (C:\\...) with WINEPREFIX set");
+                 " no está dentro de un prefijo de Wine (ninguna carpeta por encima tiene "
+                 "drive_c ni dosdevices/c:): indique la carpeta de Velmora dentro de su prefijo, "
+                 "o su ruta de Windows (C:\\...) con WINEPREFIX puesta"_ansi);
 }
 
 fs::path FirstExisting(const std::vector<fs::path>& candidates, const std::string& what) {
@@ -97,7 +102,7 @@ fs::path FirstExisting(const std::vector<fs::path>& candidates, const std::strin
   }
   std::string looked;
   for (const fs::path& candidate : candidates) looked += "\n  " + PathToAnsi(candidate);
-  throw RunError("cannot find " + what + "; looked for" + looked);
+  throw RunError("No se encuentra " + what + "; se ha buscado en:" + looked);
 }
 
 // Replaces the file named name in folder, whatever the case of an existing one.
@@ -116,16 +121,18 @@ int RunInstallBridge(const std::string& folderText, std::ostream& out, std::ostr
     const int bits = PrefixBits(velmora.prefix);
 
     const fs::path executable = os::Env::Current().RunningExecutable();
-    if (executable.empty()) throw RunError("cannot tell where transtarvos itself lies");
+    if (executable.empty()) {
+      throw RunError("No se sabe en qué carpeta está el propio transtarvos"_ansi);
+    }
     const fs::path here = executable.parent_path();
     const std::string winBits = "win" + std::to_string(bits);
     const fs::path bridge = FirstExisting(
         {here / ".." / "share" / "transtarvosordalis" / "bridge" / winBits / kBridgeFileName,
          here / ".." / "bridge" / winBits / kBridgeFileName},
-        "the " + std::to_string(bits) + "-bit bridge");
+        "el puente de " + std::to_string(bits) + " bits");
     const fs::path program =
         FirstExisting({here / kNativeProgramName, here / ".." / "app" / kNativeProgramName},
-                      "the window program TransTarvosOrdalis");
+                      "la ventana TransTarvosOrdalis");
 
     const std::vector<std::uint8_t> bytes =
         files::ReadFileRange(bridge, 0, static_cast<std::size_t>(fs::file_size(bridge)));
@@ -133,21 +140,28 @@ int RunInstallBridge(const std::string& folderText, std::ostream& out, std::ostr
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const std::string pathLine = program.string() + "\n";
     if (pathLine.size() > kProgramPathFileLimit) {
-      throw RunError("the path of " + PathToAnsi(program) + " is longer than the bridge reads (" +
+      throw RunError("La ruta de " + PathToAnsi(program) +
+                     " es más larga de lo que lee el puente ("_ansi +
                      std::to_string(kProgramPathFileLimit - 1) + " bytes)");
     }
     PutFile(velmora.folder, kProgramPathFileName, pathLine);
 
-    out << "Installed the " << bits << "-bit bridge (the prefix " << velmora.prefix.string()
-        << " is " << winBits << ") into " << velmora.folder.string() << ";\n"
-        << "Velmora's calls of TransTarvosOrdalis.exe now open " << program.string() << ".\n";
+    out << ToTerminalText("Instalado el puente de " + std::to_string(bits) + " bits (el prefijo " +
+                          PathToAnsi(velmora.prefix) + " es " + winBits + ") en " +
+                          PathToAnsi(velmora.folder) +
+                          ";\r\nlas llamadas de Velmora a TransTarvosOrdalis.exe abren ahora " +
+                          PathToAnsi(program) + ".")
+        << '\n';
     return 0;
   } catch (const RunError& error) {
-    err << "transtarvos: " << AnsiToUtf8(error.what()) << '\n';
+    err << "transtarvos: " << ToTerminalText(error.what()) << '\n';
+    return 1;
+  } catch (const files::FileError& error) {
+    err << "transtarvos: " << ToTerminalText(files::DescribeFileError(error)) << '\n';
     return 1;
   } catch (const std::system_error& error) {
-    // A file that could not be read or written; the text names it.
-    err << "transtarvos: " << error.what() << '\n';
+    // A file that could not be read or written; the system's text names it.
+    err << "transtarvos: no se puede instalar el puente: " << error.what() << '\n';
     return 1;
   }
 }

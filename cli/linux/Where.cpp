@@ -1,4 +1,5 @@
 #include "cli/Where.h"
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "cli/CliShell.h"
@@ -18,18 +19,16 @@ constexpr const char* kHowToChooseExchange =
 }  // namespace
 
 std::string_view InstallBridgeHelp() {
-  return "  transtarvos install-bridge FOLDER\n"
-         "      put the bridge TransTarvosOrdalis.exe into Velmora's folder in a Wine prefix,\n"
-         "      so that Velmora under Wine opens this window; FOLDER is a Unix path inside\n"
-         "      the prefix, or a Windows path (C:\\Velmora) of $WINEPREFIX (~/.wine)\n";
+  return "  transtarvos install-bridge CARPETA\r\n"
+         "      Pone el puente TransTarvosOrdalis.exe en la carpeta de Velmora, para que\r\n"
+         "      Velmora bajo Wine abra esta ventana. CARPETA: una ruta de Unix dentro del\r\n"
+         "      prefijo de Wine, o de Windows (C:\\Velmora) de $WINEPREFIX (~/.wine).\r\n"_ansi;
 }
 
 std::string_view ExchangeOptionHelp() {
-  return "  --exchange DIR  the exchange folder; by default Velmora's C:\\ZTEMP under Wine,\n"
-         "                  looked for in this order: $WINEPREFIX/dosdevices/c:/ZTEMP; the\n"
-         "                  folder chosen before (in the window, F2); the one Wine prefix\n"
-         "                  holding ZTEMP among ~/.wine, Bottles, PlayOnLinux, Lutris and\n"
-         "                  CrossOver (see 'transtarvos where')\n";
+  return "  --exchange CARPETA  la carpeta de intercambio; sin ella, C:\\ZTEMP de Velmora,\r\n"
+         "                      buscada en los prefijos de Wine ('transtarvos where' dice\r\n"
+         "                      cuál se usa y por qué)\r\n"_ansi;
 }
 
 ExchangeDecision DecideExchange(const Invocation& invocation) {

@@ -1,5 +1,7 @@
 #include "cli/InstallBridge.h"
 
+#include "base/AnsiLiteral.h"
+#include "cli/CliShell.h"
 #include "cli/CommandLine.h"
 
 // On Windows Velmora starts TransTarvosOrdalis.exe itself: there is no Wine to bridge.
@@ -7,8 +9,10 @@
 namespace tto::cli {
 
 int RunInstallBridge(const std::string&, std::ostream&, std::ostream& err) {
-  err << "transtarvos: install-bridge is for Velmora under Wine, on Linux; on Windows, "
-         "put TransTarvosOrdalis.exe into Velmora's folder (the installer does)\n";
+  err << ToTerminalText(
+             "transtarvos: install-bridge es para Velmora bajo Wine, en Linux; en Windows, "
+             "TransTarvosOrdalis.exe va en la carpeta de Velmora (el instalador lo pone allí)"_ansi)
+      << '\n';
   return kExitUsage;
 }
 

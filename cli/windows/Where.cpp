@@ -21,7 +21,7 @@ std::string_view InstallBridgeHelp() {
 }
 
 std::string_view ExchangeOptionHelp() {
-  return "  --exchange DIR  the exchange folder; by default Velmora's C:\\ZTEMP\n";
+  return "  --exchange CARPETA  la carpeta de intercambio; sin ella, C:\\ZTEMP de Velmora\r\n";
 }
 
 ExchangeDecision DecideExchange(const Invocation& invocation) {

@@ -8,6 +8,7 @@
 
 #include "app/ProgramParameters.h"
 #include "app/TerminationSignals.h"
+#include "base/AnsiText.h"
 #include "core/ExchangeFolder.h"
 #include "core/Messages.h"
 #include "tests/app/AppTest.h"
@@ -218,6 +219,7 @@ class HostedModeTest : public QObject {
     QTest::addColumn<QStringList>("parameters");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QByteArray>("lastMessage");
+    // The first line of the message; the file named is the next.
     QTest::newRow("intake") << QStringList{"exportar", "1a2b"} << "BExportar"
                             << QByteArray(messages::kNoExisteArchivo);
     QTest::newRow("return") << QStringList{"importar", "1a2b"} << "BImportar"
@@ -238,7 +240,11 @@ class HostedModeTest : public QObject {
     QTest::mouseClick(Button(form, qPrintable(button)), Qt::LeftButton);
 
     QVERIFY(!fixture.shell.messages.empty());
-    QCOMPARE(fixture.shell.messages.back(), lastMessage.toStdString());
+    QCOMPARE(fixture.shell.messages.back().substr(0, fixture.shell.messages.back().find("\r\n")),
+             lastMessage.toStdString());
+    QVERIFY(fixture.shell.messages.back().find("\r\nFalta el archivo XML: " +
+                                               PathToAnsi(fixture.folder / "nada.xml")) !=
+            std::string::npos);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!form.isVisible());
     QCOMPARE(testing::ReadFileBytes(fixture.Ini()), "[Transformadores]\r\nTransformado=-1\r\n");

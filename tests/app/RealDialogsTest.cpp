@@ -410,7 +410,9 @@ class RealDialogsTest : public QObject {
 
     QVERIFY(*picked);
     QVERIFY(answered && *answered);
-    QCOMPARE(seen.text, QStringLiteral("No existe archivo"));
+    // The file typed in is named below the message.
+    QCOMPARE(seen.text, QStringLiteral("No existe archivo\nFalta el archivo XML: ") +
+                            app::QStringFromPath(folder / "nada.xml"));
     QCOMPARE(closed.count(), 1);
     QCOMPARE(form.State().FicheroXML, folder / "nada.xml");
     QCOMPARE(testing::ReadFileBytes(folder / "Velmora.ini"),

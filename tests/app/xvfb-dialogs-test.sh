@@ -7,7 +7,7 @@
 #   2. Enter presses the button that has the focus when the window opens (BExportar): the
 #      file dialog opens in the home folder, and speaks Spanish, as no language is set.
 #      A school file's name in a folder of its own is typed; it does not exist: "No
-#      existe archivo", a warning. Alt+S closes the window.
+#      existe archivo", a warning, with the file's path below. Alt+S closes the window.
 #   3. The program starts again at a scale factor of 2: the dialog opens in the folder of
 #      the school file of the first start, remembered in the configuration folder, and
 #      fits on the screen, its buttons within reach.
@@ -69,7 +69,7 @@ for part in "label|Ver en:" "label|Nombre de fichero:" "label|Ficheros de tipo:"
 done
 echo "   Ver en, Nombre de fichero, Ficheros de tipo, Abrir, Cancelar; starts at home"
 pick_file "$work/ordalis/centro.xml"
-accept_message "No existe archivo" "Aviso"
+accept_message "No existe archivo"$'\n'"Falta el archivo XML: $work/ordalis/centro.xml" "Aviso"
 focus_window "$window"
 xdotool key alt+s
 wait_for "$patience" program_ended || fail "Alt+S did not end the program"

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -67,42 +68,72 @@ CliResult RunCli(const std::vector<std::string>& arguments,
   return result;
 }
 
-TEST(CliTest, UsageErrorsExitWith64AndSayWhatIsWrongOnStandardError) {
+std::string RealisticSchool() {
+  return std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml";
+}
+
+TEST(CliTest, UsageErrorsExitWith64AndSayWhatIsWrongOnStandardErrorInSpanish) {
   struct Case {
     std::vector<std::string> arguments;
-    std::string problem;
+    std::string problem;  // UTF-8
   };
   const Case cases[] = {
-      {{}, "missing command"},
-      {{"convertir", "a.xml"}, "unknown command 'convertir'"},
-      {{"intake"}, "missing the school file"},
-      {{"return", "a.xml", "b.xml"}, "unexpected argument 'b.xml'"},
-      {{"dump"}, "missing a table name or .DBF file"},
-      {{"intake", "--exchange"}, "--exchange needs a folder"},
-      {{"intake", "--exchange=", "a.xml"}, "--exchange needs a folder"},
-      {{"intake", "--exchange", "x", "--exchange=y", "a.xml"}, "--exchange given twice"},
-      {{"intake", "--verbose", "a.xml"}, "unknown option '--verbose'"},
-      {{"intake", ""}, "empty name for the school file"},
-      {{"where", "PROFT"}, "unexpected argument 'PROFT'"},
-      {{"where", "--quiet"}, "--quiet does not apply here"},
+      {{}, "falta la orden"},
+      {{"convertir", "a.xml"}, "orden desconocida \u00ABconvertir\u00BB"},
+      {{"Exportar", "a.xml"}, "orden desconocida \u00ABExportar\u00BB"},
+      {{"intake"}, "falta el archivo del centro"},
+      {{"importar"}, "falta el archivo del centro"},
+      {{"return", "a.xml", "b.xml"}, "sobra el argumento \u00ABb.xml\u00BB"},
+      {{"dump"}, "falta la tabla o el archivo .DBF"},
+      {{"install-bridge"}, "falta la carpeta de Velmora"},
+      {{"intake", "--exchange"}, "--exchange necesita una carpeta"},
+      {{"intake", "--exchange=", "a.xml"}, "--exchange necesita una carpeta"},
+      {{"intake", "--exchange", "x", "--exchange=y", "a.xml"}, "--exchange est\u00E1 dos veces"},
+      {{"check", "--report"}, "--report necesita un archivo"},
+      {{"intake", "--verbose", "a.xml"}, "opci\u00F3n desconocida \u00AB--verbose\u00BB"},
+      {{"intake", ""}, "falta el archivo del centro: el nombre est\u00E1 vac\u00EDo"},
+      {{"where", "PROFT"}, "sobra el argumento \u00ABPROFT\u00BB"},
+      {{"where", "--quiet"}, "--quiet no sirve para where"},
+      {{"dump", "--all", "PROFT"}, "--all no sirve para dump"},
+      {{"comprobar", "--exchange", "x", "a.xml"},
+       "--exchange no sirve para check: no toca ninguna tabla"},
+      {{"install-bridge", "--exchange", "x", "C:\\Velmora"},
+       "--exchange no sirve para install-bridge"},
   };
   for (const Case& c : cases) {
     const CliResult result = RunCli(c.arguments);
     SCOPED_TRACE(c.problem);
     EXPECT_EQ(result.status, 64);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "transtarvos: " + c.problem + "\nTry 'transtarvos --help'.\n");
+    EXPECT_EQ(result.err, "transtarvos: " + c.problem + "\nPruebe 'transtarvos --help'.\n");
   }
 }
 
+// The help is one screen a person scans: Spanish, every command with its Spanish name where
+// it has one, no line wider than a terminal.
 TEST(CliTest, HelpAndVersionGoToStandardOutputAndSucceed) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--help"}, {"-h"}, {"dump", "--help"}, {"intake", "x", "-h"}}) {
     const CliResult help = RunCli(arguments);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage:\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("transtarvos dump [--exchange DIR] TABLE|FILE"), std::string::npos);
-    EXPECT_NE(help.out.find("64  the arguments make no call"), std::string::npos);
+    EXPECT_NE(help.out.find("\nUso:\n"), std::string::npos) << help.out;
+    for (const char* piece :
+         {"  transtarvos intake|exportar CENTRO.xml\n",
+          "  transtarvos return|importar CENTRO.xml\n",
+          "  transtarvos check|comprobar CENTRO.xml\n", "  transtarvos dump TABLA|ARCHIVO.DBF\n",
+          "  transtarvos where\n", "\nOpciones:\n", "  --all ",
+          "64  los argumentos no forman ninguna orden", "man -L es transtarvos"}) {
+      EXPECT_NE(help.out.find(piece), std::string::npos) << piece << " in\n" << help.out;
+    }
+    std::size_t start = 0;
+    while (start < help.out.size()) {
+      const std::size_t end = help.out.find('\n', start);
+      const std::string line = help.out.substr(start, end - start);
+      std::size_t columns = 0;  // characters, not bytes
+      for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << line;
+      start = end + 1;
+    }
     EXPECT_EQ(help.err, "");
   }
   const CliResult version = RunCli({"--version"});
@@ -175,22 +206,70 @@ TEST(CliTest, DumpOfAMissingTableIsAnErrorNamingIt) {
   EXPECT_NE(noFolder.err.find("C:\\ZTEMP"), std::string::npos) << noFolder.err;
 }
 
-TEST(CliTest, MissingSchoolFileExitsWith2) {
+// A run that finds no file says which file, and where it looked: the school file by its
+// full path, SOLUC by its exchange folder. The messages' first lines stay the window's.
+TEST(CliTest, MissingSchoolFileOrSolutionExitsWith2AndSaysWhichAndWhere) {
   ScratchFolder exchange;
-  const CliResult intake =
-      RunCli({"intake", "--exchange", exchange.path().string(), "nada.xml"}, exchange.path());
-  EXPECT_EQ(intake.status, 2);
-  EXPECT_EQ(intake.out, "");
-  EXPECT_EQ(intake.err, "No existe archivo\n");
+  const std::string missing = (exchange / "nada.xml").string();
+  const std::string noSoluc = "Falta la soluci\xC3\xB3n SOLUC.DBF en la carpeta de intercambio " +
+                              exchange.path().string() + "\n";
+  const std::string noXmlOrSoluc = "No existe archivo XML o Soluci\xC3\xB3n.\n";
+  const std::string reminder =
+      "Deber\xC3\xA1 Abrir el fichero XML de ORDALIS,\n"
+      "desde el cual realiz\xC3\xB3 la Importaci\xC3\xB3n a Velmora\n";
+  exchange.Write("centro.xml", ReadFileBytes(RealisticSchool()));
+  std::filesystem::create_directory(exchange / "carpeta.xml");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"intake",
+       {"intake", "nada.xml"},
+       "",
+       "No existe archivo\nFalta el archivo XML: " + missing + "\n"},
+      {"intake of a folder",
+       {"exportar", "carpeta.xml"},
+       "",
+       "No existe archivo\nEl archivo XML elegido es una carpeta: " +
+           (exchange / "carpeta.xml").string() + "\n"},
+      {"check",
+       {"check", "nada.xml"},
+       "",
+       "No existe archivo\nFalta el archivo XML: " + missing + "\n"},
+      {"return, neither there",
+       {"return", "nada.xml"},
+       reminder,
+       noXmlOrSoluc + "Falta el archivo XML: " + missing + "\n" + noSoluc},
+      {"return, SOLUC missing", {"importar", "centro.xml"}, reminder, noXmlOrSoluc + noSoluc},
+      {"return, quiet: the message alone, without the reminder",
+       {"return", "--quiet", "centro.xml"},
+       "",
+       noXmlOrSoluc + noSoluc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = c.arguments;
+    if (arguments[0] != "check") {
+      arguments.insert(arguments.begin() + 1, {"--exchange", exchange.path().string()});
+    }
+    const CliResult result = RunCli(arguments, exchange.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
   EXPECT_FALSE(std::filesystem::exists(exchange / "ASIGNOMT.DBF"));
 
-  const CliResult back =
-      RunCli({"return", "--exchange", exchange.path().string(), "nada.xml"}, exchange.path());
-  EXPECT_EQ(back.status, 2);
-  EXPECT_EQ(back.out,
-            "Deber\xC3\xA1 Abrir el fichero XML de ORDALIS,\n"
-            "desde el cual realiz\xC3\xB3 la Importaci\xC3\xB3n a Velmora\n");
-  EXPECT_EQ(back.err, "No existe archivo XML o Soluci\xC3\xB3n.\n");
+  // No exchange folder: the line says so, with the folder's own error.
+  const CliResult noFolder = RunCli(
+      {"return", "-q", "--exchange", (exchange / "ZTEMP").string(), "centro.xml"}, exchange.path());
+  EXPECT_EQ(noFolder.status, 2);
+  EXPECT_EQ(noFolder.err, noXmlOrSoluc +
+                              "Falta la soluci\xC3\xB3n SOLUC.DBF: No existe la carpeta de "
+                              "intercambio C:\\ZTEMP (" +
+                              (exchange / "ZTEMP").string() + ")\n");
 }
 
 TEST(CliTest, CompletedIntakeExitsWith0AndAFailedOneWith1) {
@@ -268,8 +347,79 @@ TEST(CliTest, SummaryReportAndCheckAgreeWithTheIntake) {
   EXPECT_NE(ReadFileBytes(report).find("\"outcome\": \"error\""), std::string::npos);
 }
 
-std::string RealisticSchool() {
-  return std::string(TTO_FIXTURES_DIR) + "/school/realistic.xml";
+// The example lines printed under a kind of note: the lines after its title that are
+// indented deeper.
+std::vector<std::string> LinesUnder(const std::string& out, const std::string& title) {
+  std::vector<std::string> lines;
+  std::size_t at = out.find("\n  " + title + ": ");
+  if (at == std::string::npos) return lines;
+  at = out.find('\n', at + 1) + 1;
+  while (at < out.size() && out.compare(at, 4, "    ") == 0) {
+    const std::size_t end = out.find('\n', at);
+    lines.push_back(out.substr(at + 4, end - at - 4));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// check and --report list every example of every note: fixing codes in Ordalis takes the
+// whole list. A run's printed summary shows the first three and says how many more there
+// are and how to see them; --all shows them all.
+TEST(CliTest, CheckAndTheReportListEveryNoteAndARunSaysHowManyMore) {
+  ScratchFolder exchange;
+  ScratchFolder work;
+  const std::string example = std::string(TTO_FIXTURES_DIR) + "/../../examples/centro.xml";
+  const std::string shortened =
+      "C\xC3\xB3"
+      "digos largos acortados";
+  const std::filesystem::path report = work / "informe.json";
+
+  const CliResult check = RunCli({"comprobar", "--report", report.string(), example});
+  EXPECT_EQ(check.status, 3) << check.err;
+  const std::vector<std::string> all = LinesUnder(check.out, shortened);
+  ASSERT_EQ(all.size(), 5u) << check.out;
+  for (const std::string& line : all)
+    EXPECT_NE(line.find("l\xC3\xADnea "), std::string::npos) << line;
+  EXPECT_EQ(check.out.find("..."), std::string::npos) << check.out;
+  const std::string json = ReadFileBytes(report);
+  const std::size_t group = json.find("{\"kind\": \"code-shortened\"");
+  ASSERT_NE(group, std::string::npos) << json;
+  const std::string groupJson = json.substr(group, json.find('\n', group) - group);
+  std::size_t examples = 0;
+  for (std::size_t at = groupJson.find("{\"element\""); at != std::string::npos;
+       at = groupJson.find("{\"element\"", at + 1)) {
+    ++examples;
+  }
+  EXPECT_EQ(examples, 5u) << groupJson;
+
+  const CliResult intake = RunCli({"exportar", "--exchange", exchange.path().string(), example});
+  EXPECT_EQ(intake.status, 0) << intake.err;
+  const std::vector<std::string> some = LinesUnder(intake.out, shortened);
+  EXPECT_EQ(some, (std::vector<std::string>{all[0], all[1], all[2],
+                                            "... y 2 m\xC3\xA1s (--all los muestra todos)"}))
+      << intake.out;
+
+  const CliResult whole =
+      RunCli({"intake", "--all", "--exchange", exchange.path().string(), example});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(LinesUnder(whole.out, shortened), all) << whole.out;
+}
+
+// The parser's reason for a broken school file reads in Spanish, with the fault's line
+// once, inside the run's Spanish error.
+TEST(CliTest, ASchoolFileThatDoesNotParseIsToldInSpanishWithItsLineOnce) {
+  ScratchFolder exchange;
+  const std::string school = ReadFileBytes(RealisticSchool());
+  const std::string cut = school.substr(0, school.find("</Materias>"));
+  const std::filesystem::path file = exchange.Write("cortado.xml", cut);
+  const long lastLine = static_cast<long>(std::count(cut.begin(), cut.end(), '\n')) + 1;
+  const CliResult intake =
+      RunCli({"intake", "--exchange", exchange.path().string(), file.string()});
+  EXPECT_EQ(intake.status, 1);
+  EXPECT_EQ(intake.err, "El archivo XML " + file.string() +
+                            " no se puede leer: el archivo termina sin cerrar el elemento "
+                            "Materias: parece cortado (l\xC3\xADnea " +
+                            std::to_string(lastLine) + "). No se ha modificado ninguna tabla.\n");
 }
 
 // The system's reason for an error number, as the terminal shows it.
@@ -441,14 +591,14 @@ TEST(CliReport, OverATableTheSchoolOrTheResultFileIsAUsageError) {
     const char* names;
   };
   const Case cases[] = {
-      {"return", exchange / "PROFT.DBF", "PROFT.DBF, a file of Velmora's tables"},
-      {"intake", exchange / "asigt.dbf", "asigt.dbf, a file of Velmora's tables"},
-      {"intake", exchange / "ASIGT.MDX", "ASIGT.MDX, a file of Velmora's tables"},
-      {"return", exchange / "SOLUC.DBF", "SOLUC.DBF, a file of Velmora's tables"},
-      {"return", work / "enlace.dbf", "PROFT.DBF, a file of Velmora's tables"},
-      {"intake", school, "the school file"},
-      {"check", school, "the school file"},
-      {"return", work / "ResultadoTarvoscentro.xml", "the result file"},
+      {"return", exchange / "PROFT.DBF", "PROFT.DBF, un archivo de las tablas de Velmora"},
+      {"intake", exchange / "asigt.dbf", "asigt.dbf, un archivo de las tablas de Velmora"},
+      {"intake", exchange / "ASIGT.MDX", "ASIGT.MDX, un archivo de las tablas de Velmora"},
+      {"return", exchange / "SOLUC.DBF", "SOLUC.DBF, un archivo de las tablas de Velmora"},
+      {"return", work / "enlace.dbf", "PROFT.DBF, un archivo de las tablas de Velmora"},
+      {"intake", school, "el archivo del centro"},
+      {"check", school, "el archivo del centro"},
+      {"return", work / "ResultadoTarvoscentro.xml", "el archivo de resultado"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report.string());
@@ -459,7 +609,11 @@ TEST(CliReport, OverATableTheSchoolOrTheResultFileIsAUsageError) {
     const CliResult result = RunCli(arguments, work.path());
     EXPECT_EQ(result.status, 64);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("transtarvos: --report would overwrite ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("transtarvos: --report sobrescribir\xC3\xAD"
+                               "a ",
+                               0),
+              0u)
+        << result.err;
     EXPECT_NE(result.err.find(c.names), std::string::npos) << result.err;
   }
   EXPECT_TRUE(FolderSnapshot(exchange.path()) == tables);

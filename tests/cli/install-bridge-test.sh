@@ -3,7 +3,7 @@
 # that it reads: system.reg, dosdevices/c:): the bridge that fits the prefix's architecture
 # lands in Velmora's folder, given as a Unix or a Windows path, with the path of the native
 # program beside it; earlier copies whatever their case are replaced, not doubled; and what
-# cannot be done is said.
+# cannot be done is said, in Spanish as every message of the program.
 #   install-bridge-test.sh TRANSTARVOS BRIDGE_BUILD_DIR NATIVE_PROGRAM
 set -euo pipefail
 transtarvos=$1
@@ -34,7 +34,7 @@ installs() {
   local prefix=$1 folder=$2 bits=$3 output
   output=$(WINEPREFIX=${4:-} "$transtarvos" install-bridge "$folder") ||
     fail "install-bridge $folder failed"
-  grep -q "$bits-bit bridge" <<< "$output" || fail "install-bridge $folder said: $output"
+  grep -q "Instalado el puente de $bits bits" <<< "$output" || fail "install-bridge $folder said: $output"
   local velmora=$prefix/drive_c/Velmora
   [ "$(find "$velmora" -maxdepth 1 -iname transtarvosordalis.exe | wc -l)" = 1 ] ||
     fail "not one bridge in $velmora: $(ls "$velmora")"
@@ -76,11 +76,13 @@ installs "$p64" 'C:\Velmora' 64 "$p64"
 
 echo "3. what cannot be done"
 mkdir -p "$work/elsewhere"
-refuses 1 "is not inside a Wine prefix" install-bridge "$work/elsewhere"
-refuses 1 "no folder" install-bridge "$p64/drive_c/Ausente"
-WINEPREFIX=$p64 refuses 1 "(${p64}/dosdevices/c:/Ausente is missing)" install-bridge 'C:\Ausente\Velmora'
-WINEPREFIX=$p64 refuses 1 "has no drive D:" install-bridge 'D:\Velmora'
-WINEPREFIX=$work/elsewhere refuses 1 "no Wine prefix at $work/elsewhere" install-bridge 'C:\Velmora'
-refuses 64 "missing Velmora's folder" install-bridge
-refuses 64 "--exchange does not apply to install-bridge" install-bridge --exchange x "$p64"
+refuses 1 "no está dentro de un prefijo de Wine" install-bridge "$work/elsewhere"
+refuses 1 "No existe la carpeta $p64/drive_c/Ausente" install-bridge "$p64/drive_c/Ausente"
+WINEPREFIX=$p64 refuses 1 "(falta ${p64}/dosdevices/c:/Ausente)" install-bridge 'C:\Ausente\Velmora'
+WINEPREFIX=$p64 refuses 1 "no tiene la unidad D:" install-bridge 'D:\Velmora'
+WINEPREFIX=$work/elsewhere refuses 1 "No hay ningún prefijo de Wine en $work/elsewhere" install-bridge 'C:\Velmora'
+rm "$p64/system.reg"
+refuses 1 "El prefijo de Wine $p64 no tiene system.reg" install-bridge "$p64/drive_c/Velmora"
+refuses 64 "falta la carpeta de Velmora" install-bridge
+refuses 64 "--exchange no sirve para install-bridge" install-bridge --exchange x "$p64"
 echo "All install-bridge checks passed."

@@ -174,6 +174,12 @@ TEST(Example, SchoolFileGoesThroughIntakeStandinAndReturnWithEveryLessonPlacedOn
   const std::filesystem::path copy = schools.Write("centro.xml", schoolBytes);
   const CommandResult back = Transtarvos("return " + exchangeArgument + " " + Quoted(copy));
   ASSERT_EQ(back.status, 0) << back.out;
+  // --quiet promises the run's message alone: not the reminder of which file to pick
+  // (it is on the command line), not the summary.
+  const CommandResult quiet =
+      Transtarvos("importar --quiet " + exchangeArgument + " " + Quoted(copy));
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "Proceso finalizado\n");
   const std::string resultBytes = ReadFileBytes(schools / "ResultadoTarvoscentro.xml");
   xmlDoc* result = xmlReadMemory(resultBytes.data(), static_cast<int>(resultBytes.size()),
                                  "result.xml", nullptr, XML_PARSE_NONET);

@@ -117,7 +117,13 @@ TEST_P(NoSchoolFile, ShowsNoExisteArchivoAndTouchesNothing) {
   }
   harness.Run();
 
-  EXPECT_EQ(harness.shell.events, c.events);
+  // A file that was named but is not there is named below the message, with what is there.
+  std::vector<std::string> events = c.events;
+  if (c.pick == Pick::MissingFile) events[1] += "\r\nFalta el archivo XML: " + PathToAnsi(picked);
+  if (c.pick == Pick::Folder) {
+    events[1] += "\r\nEl archivo XML elegido es una carpeta: " + PathToAnsi(picked);
+  }
+  EXPECT_EQ(harness.shell.events, events);
   EXPECT_EQ(harness.outcome, RunOutcome::NoFile);
   EXPECT_EQ(harness.shell.messageKinds, std::vector<MessageKind>{MessageKind::Warning});
   EXPECT_EQ(harness.state.ResultadoTransformacion, c.flagAfter);

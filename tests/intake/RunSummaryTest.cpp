@@ -302,7 +302,8 @@ TEST(RunSummaryTest, CheckGoesOnPastAFailingBuilderWhereLaterOnesDoNotNeedIt) {
 }
 
 // Under the window's message: each kind that occurred with its count, without examples;
-// the command line's summary has the same lines and the examples below each kind.
+// the command line's summary has the same lines and the first examples below each kind,
+// with how many more there are, or every example when asked.
 TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
   RunSummary summary;
   summary.Begin(RunKind::Intake);
@@ -320,11 +321,16 @@ TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
                             "Avisos:\r\n"
                             "  Códigos repetidos renumerados: 4\r\n"_ansi;
   EXPECT_EQ(SummaryText(summary, SummaryDetail::Glance), lines);
-  EXPECT_EQ(SummaryText(summary), lines +
-                                      "    Profesor línea 7: 'P1'\r\n"
-                                      "    Profesor línea 7: 'P2'\r\n"
-                                      "    Profesor línea 7: 'P3'\r\n"
-                                      "    ...\r\n"_ansi);
+  const std::string firstThree =
+      "    Profesor línea 7: 'P1'\r\n"
+      "    Profesor línea 7: 'P2'\r\n"
+      "    Profesor línea 7: 'P3'\r\n"_ansi;
+  EXPECT_EQ(SummaryText(summary), lines + firstThree + "    ... y 1 más\r\n"_ansi);
+  EXPECT_EQ(SummaryText(summary, SummaryDetail::Examples, "(--all)"),
+            lines + firstThree + "    ... y 1 más (--all)\r\n"_ansi);
+  EXPECT_EQ(SummaryText(summary, SummaryDetail::AllExamples),
+            lines + firstThree + "    Profesor línea 7: 'P4'\r\n"_ansi);
+  EXPECT_TRUE(SummaryLeavesOutExamples(summary));
 
   RunSummary quiet;
   quiet.Begin(RunKind::Return);
@@ -332,6 +338,7 @@ TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
   EXPECT_EQ(SummaryText(quiet, SummaryDetail::Glance),
             "Resultado: " + PathToAnsi("/o/ResultadoTarvoscentro.xml") +
                 " (12 actividades)\r\nSin avisos\r\n");
+  EXPECT_FALSE(SummaryLeavesOutExamples(quiet));
 }
 
 TEST(RunSummaryTest, CheckOfAMissingFileSaysSo) {

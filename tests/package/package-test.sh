@@ -93,11 +93,20 @@ for page in transtarvos TransTarvosOrdalis; do
   zcat "$work/root/usr/share/man/es/man1/$page.1.gz" | grep -q '^\.SH "ESTADO DE SALIDA"' ||
     fail "the Spanish $page(1) has no ESTADO DE SALIDA"
 done
-# Every command the program knows is described in both languages.
-for command in $(sed -n 's/^  transtarvos \([a-z][a-z-]*\) .*/\1/p' < <("$work/root/usr/bin/transtarvos" --help)); do
+# Every command the program knows is described in both languages, by its name and by its
+# Spanish name where it has one ("  transtarvos intake|exportar CENTRO.xml" in --help).
+commands=$(sed -n 's/^  transtarvos \([a-z][a-z|-]*\).*/\1/p' < <("$work/root/usr/bin/transtarvos" --help))
+[ "$(wc -w <<< "$commands")" -ge 6 ] || fail "--help lists too few commands: $commands"
+for usage in $commands; do
+  name=${usage%%|*}
+  heading="^\\.BR? ${name//-/'\\-'}( |\$)"  # ".BR intake " (o " exportar )", ".B install\-bridge"
   for page in man/man1 man/es/man1; do
-    zcat "$work/root/usr/share/$page/transtarvos.1.gz" | grep -qxF ".B ${command//-/\\-}" ||
-      fail "$page/transtarvos.1 does not describe the command $command"
+    zcat "$work/root/usr/share/$page/transtarvos.1.gz" | grep -qE "$heading" ||
+      fail "$page/transtarvos.1 does not describe the command $name"
+    if [[ $usage == *'|'* ]]; then
+      zcat "$work/root/usr/share/$page/transtarvos.1.gz" | grep -E "$heading" |
+        grep -qF "${usage#*|}" || fail "$page/transtarvos.1 does not name $name's ${usage#*|}"
+    fi
   done
 done
 
@@ -120,22 +129,29 @@ check_completion() {  # check_completion EXPECTED WORDS...
   got=$(complete_words "${@:2}")
   [ "$got" = "$1" ] || fail "completing '${*:2}' gave '$got', expected '$1'"
 }
-check_completion "check dump install-bridge intake return where" transtarvos ""
+check_completion "check comprobar deshacer dump exportar history historial importar install-bridge intake return undo where" \
+  transtarvos ""
 check_completion "install-bridge intake" transtarvos in
+check_completion "exportar" transtarvos ex
 check_completion "--help --version" transtarvos --
 check_completion "--exchange" transtarvos intake --ex
 check_completion "--exchange" transtarvos dump --
 check_completion "--exchange" transtarvos where --
 check_completion "--quiet --report" transtarvos check --
-check_completion "--exchange --quiet --report" transtarvos return --
+check_completion "--all --exchange --quiet --report" transtarvos return --
+check_completion "--all --exchange --quiet --report" transtarvos importar --
+check_completion "--quiet --report" transtarvos comprobar --
+check_completion "--all --exchange --quiet --report" transtarvos deshacer --
+check_completion "--exchange --report" transtarvos history --
 check_completion "" transtarvos install-bridge --
 check_completion "OTRO.XML centro.xml sub" transtarvos intake ""
 check_completion "OTRO.XML centro.xml sub" transtarvos check ""
+check_completion "OTRO.XML centro.xml sub" transtarvos exportar ""
 check_completion "OTRO.XML centro.xml sub" transtarvos return --exchange sub ""
 check_completion "sub" transtarvos intake --exchange ""
 check_completion "PROFT" transtarvos dump pro
 check_completion "ASIGNOMT ASIGT AULAT COUNTSES DIASHORAST GRUPOST PROFT PROFT.DBF SOLUC sub" \
   transtarvos dump ""
 check_completion "sub" transtarvos install-bridge ""
-echo "   commands, options, school files, table names and folders"
+echo "   commands and their Spanish names, options, school files, table names and folders"
 echo "All package checks passed."

@@ -88,7 +88,7 @@ TEST(LyingSoluc, RowsVelmoraDidNotPlaceAreNotedWithTheirRows) {
   EXPECT_EQ(notes[0]->count, 4u);
   std::vector<std::int64_t> rows;
   for (const NoteExample& example : notes[0]->examples) rows.push_back(example.row);
-  EXPECT_EQ(rows, (std::vector<std::int64_t>{1, 3, 4}));  // lessons first, three examples
+  EXPECT_EQ(rows, (std::vector<std::int64_t>{1, 3, 4, 5}));  // lessons first, every row
 }
 
 TEST(EmptyResult, NeverReplacesAnEarlierResult) {

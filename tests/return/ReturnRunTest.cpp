@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "core/Messages.h"
 #include "intake/IntakeRun.h"
@@ -45,20 +46,32 @@ TEST_P(MissingFile, ShowsTheMessageAndTouchesNothing) {
   harness.WriteWorkingTables();
   if (c.writeSoluc) harness.WriteSoluc({kLesson});
   if (c.hosted) harness.state.NumParametros = 2;
+  // Below the message, which of the two is missing and where it was looked for; a
+  // cancelled dialog needs no line of its own.
+  std::string detail;
+  const auto addLine = [&detail](const std::string& line) { detail += "\r\n" + line; };
   if (c.offerSchoolFile) {
     const auto file = harness.OfferSchoolFile(SchoolFileXml());
-    if (c.pickedFileGone) std::filesystem::remove(file);
+    if (c.pickedFileGone) {
+      std::filesystem::remove(file);
+      addLine("Falta el archivo XML: " + PathToAnsi(file));
+    }
   } else {
     harness.OfferCancel();
   }
   if (c.exchangeFolderMissing) {
     harness.state.exchange = ExchangeFolder(harness.exchange / "missing");
+    addLine("Falta la solución SOLUC.DBF: No existe la carpeta de intercambio C:\\ZTEMP ("_ansi +
+            PathToAnsi(harness.exchange / "missing") + ")");
+  } else if (!c.writeSoluc) {
+    addLine("Falta la solución SOLUC.DBF en la carpeta de intercambio "_ansi +
+            PathToAnsi(harness.exchange.path()));
   }
 
   harness.Run();
 
   EXPECT_EQ(harness.outcome, RunOutcome::NoFile);
-  std::vector<std::string> expected = {kAbrir, "dialog", kNoExiste};
+  std::vector<std::string> expected = {kAbrir, "dialog", kNoExiste + detail};
   if (c.hosted) expected.push_back("close");
   EXPECT_EQ(harness.shell.events, expected);
   EXPECT_EQ(harness.state.ResultadoTransformacion, c.hosted ? -1 : 0);
@@ -69,13 +82,15 @@ TEST_P(MissingFile, ShowsTheMessageAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Precondition, MissingFile,
-    ::testing::Values(MissingFileCase{"FirstRunDialogCancelled", false, false, false, true, false},
-                      MissingFileCase{"FirstRunDialogCancelledHosted", true, false, false, true,
-                                      false},
-                      MissingFileCase{"SolucMissing", false, true, false, false, false},
-                      MissingFileCase{"SolucMissingHosted", true, true, false, false, false},
-                      MissingFileCase{"PickedSchoolFileGone", false, true, true, true, false},
-                      MissingFileCase{"ExchangeFolderMissing", false, true, false, true, true}),
+    ::testing::Values(
+        MissingFileCase{"FirstRunDialogCancelled", false, false, false, true, false},
+        MissingFileCase{"FirstRunDialogCancelledHosted", true, false, false, true, false},
+        MissingFileCase{"SolucMissing", false, true, false, false, false},
+        MissingFileCase{"SolucMissingHosted", true, true, false, false, false},
+        MissingFileCase{"PickedSchoolFileGone", false, true, true, true, false},
+        MissingFileCase{"ExchangeFolderMissing", false, true, false, true, true},
+        MissingFileCase{"NeitherThere", false, true, true, false, false},
+        MissingFileCase{"CancelledAndSolucMissing", false, false, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The result file --------------------------------------------------------------------

@@ -58,8 +58,8 @@ TEST(WinePrefix, BitsAreTheRegistrysArchitecture) {
       {"WINE REGISTRY Version 2\n;; All keys\n\n#arch=win64\n", 64, ""},
       {"WINE REGISTRY Version 2\n#arch=win32\n\n[Software] 1\n", 32, ""},
       {"WINE REGISTRY Version 2\n\n[Software] 1\n", 32, ""},
-      {"WINE REGISTRY Version 2\n#arch=arm64\n", 0, "unknown architecture 'arm64' in "},
-      {nullptr, 0, " has no system.reg, which tells its architecture"},
+      {"WINE REGISTRY Version 2\n#arch=arm64\n", 0, "Arquitectura desconocida 'arm64' en "},
+      {nullptr, 0, " no tiene system.reg, que dice su arquitectura"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path prefix = home / "p";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiLiteral.h"
 #include "base/AnsiText.h"
 #include "base/RunError.h"
 #include "os/EnvWrapper.h"
@@ -157,6 +158,46 @@ TEST(XmlLoad, WhatDoesNotParseLeavesAnEmptyDocument) {
     EXPECT_EQ(doc.SelectNodes("/Centro").Count(), 0u);
     EXPECT_EQ(doc.SelectNodes("/Centro/Materias/Materia").Count(), 0u);
     EXPECT_FALSE(doc.SelectSingleNode("/Centro"));
+  }
+}
+
+// Why a file does not parse is said in Spanish, by the first fault the parser met (what it
+// says after stumbling is about the stumble), with that fault's line once.
+TEST(XmlLoad, WhyAFileDoesNotParseIsItsFirstFaultInSpanishWithOneLine) {
+  struct Case {
+    std::string bytes;
+    std::string problem;  // program text
+  };
+  const Case cases[] = {
+      {"<Centro>\n<Materias>\n<Materia Codigo=\"A\"/>\n",
+       "el archivo termina sin cerrar el elemento Materias: parece cortado (línea 4)"_ansi},
+      {"<Centro>\n<A>\n</B>\n</Centro>",
+       "la etiqueta de cierre </B> no cierra el elemento abierto, A (línea 3)"_ansi},
+      {"<Centro>\n<Materia Codigo=\"<A\"/>\n</Centro>",
+       "el valor de un atributo tiene un '<' (escríbalo &lt;) (línea 2)"_ansi},
+      {"<Centro a=\"1\" a=\"2\"/>",
+       "el atributo a está dos veces en el mismo elemento (línea 1)"_ansi},
+      {"<Centro a=1/>", "el valor de un atributo no empieza con comillas (línea 1)"_ansi},
+      {"<Centro a/>", "el atributo a no tiene valor (línea 1)"_ansi},
+      {"<Centro>\n\nJuan & Ana</Centro>",
+       "tiene un '&' que no empieza ninguna entidad (escríbalo &amp;) (línea 3)"_ansi},
+      {"<Centro><Materia Nombre=\"Pe\xF1"
+       "alver\"/></Centro>",
+       "su texto no está en la codificación que declara (sin declaración, UTF-8) (línea 1)"_ansi},
+      {"<?xml version=\"1.0\" encoding=\"x-desconocida\"?><Centro/>",
+       "declara una codificación desconocida, x-desconocida (línea 1)"_ansi},
+      {"<Centro>&desconocida;</Centro>",
+       "usa la entidad &desconocida; sin declararla (línea 1)"_ansi},
+      {"texto", "no empieza por un elemento: no es un documento XML (línea 1)"_ansi},
+      {"<Centro/>\nbasura", "hay algo más después del final del elemento raíz (línea 2)"_ansi},
+  };
+  ScratchFolder scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    XmlDocument doc;
+    doc.Load(scratch.Write("roto.xml", c.bytes));
+    EXPECT_FALSE(doc.DocumentElement());
+    EXPECT_EQ(doc.LoadProblem(), c.problem);
   }
 }
 
@@ -625,13 +666,19 @@ TEST(XmlSave, FailureLeavesTheExistingFileAndNamesThePath) {
 }
 
 TEST(XmlSave, ReadOnlyFolderOrFileIsNotWritten) {
-  XmlDocument doc;
-  doc.Load(kXmlFixtures / "school-utf8.xml");  // before the child, which may not read it
+  // The unprivileged child may not read the checkout (a clone in a folder of mode 0700),
+  // and saving a loaded document reads its file again: the child loads a copy of its own.
+  const std::string school = ReadFileBytes(kXmlFixtures / "school-utf8.xml");
   EXPECT_TRUE(testing::PassesAsUnprivilegedUser([&] {
+    ScratchFolder files;
+    XmlDocument doc;
+    doc.Load(files.Write("centro.xml", school));
     ScratchFolder scratch;
     const fs::path earlier = scratch.Write("ResultadoTarvos.xml", "anterior");
     fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(ErrorOf([&] { doc.Save(earlier); }).find(": permiso denegado"), std::string::npos);
+    // The save's own refusal, not a failure to read the loaded file again.
+    EXPECT_EQ(ErrorOf([&] { doc.Save(earlier); }),
+              "No se puede guardar el archivo XML '" + earlier.string() + "': permiso denegado");
     fs::permissions(scratch.path(), fs::perms::owner_all);
     EXPECT_EQ(ReadFileBytes(earlier), "anterior");
   }));
