@@ -153,9 +153,9 @@ std::string SummaryText(const RunSummary& summary, SummaryDetail detail,
     line("Tablas repuestas de la copia " + std::to_string(*restored));
   }
   if (const auto& kept = summary.KeptGeneration()) {
-    line("Tablas anteriores guardadas (copia " + std::to_string(*kept) +
-         "): para volver a ellas, «Deshacer la última exportación…» en el menú de la "
-         "ventana (botón derecho) o «transtarvos undo»."_ansi);
+    line("Tablas anteriores guardadas en la copia " + std::to_string(*kept) +
+         ". Para volver a ellas:"_ansi);
+    line("  «Deshacer la última exportación…» (botón derecho) o «transtarvos undo»"_ansi);
   }
   const std::vector<const NoteGroup*> notes = summary.Notes();
   if (notes.empty()) {

@@ -242,9 +242,10 @@ class RealDialogsTest : public QObject {
                                       "Carpeta de intercambio: %1\n"
                                       "Tablas: ASIGNOMT 0, PROFT 2, AULAT 0, GRUPOST 0, "
                                       "DIASHORAST 0, COUNTSES 0, ASIGT 0\n"
-                                      "Tablas anteriores guardadas (copia 1): para volver a "
-                                      "ellas, «Deshacer la última exportación…» en el menú de "
-                                      "la ventana (botón derecho) o «transtarvos undo».\n"
+                                      "Tablas anteriores guardadas en la copia 1. Para volver "
+                                      "a ellas:\n"
+                                      "  «Deshacer la última exportación…» (botón derecho) o "
+                                      "«transtarvos undo»\n"
                                       "Avisos:\n"
                                       "  Códigos repetidos renumerados: 1");
     QTest::newRow("error") << QStringLiteral("CodigoDep=\"MAT\"") << int(QMessageBox::Warning)

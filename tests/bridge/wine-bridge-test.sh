@@ -58,7 +58,7 @@ mkdir -p "$velmora" "$exchange"
 printf '[Opciones]\r\nIdioma=es\r\n' > "$velmora/VELMORA.INI"
 ini="$velmora/VELMORA.INI"
 installed=$("$transtarvos" install-bridge 'c:\velmora') || fail "install-bridge failed"
-grep -q "64-bit" <<< "$installed" || fail "install-bridge chose another bridge: $installed"
+grep -q "64 bits" <<< "$installed" || fail "install-bridge chose another bridge: $installed"
 cmp -s "$velmora/TransTarvosOrdalis.exe" "$bridge_build/win64/TransTarvosOrdalis.exe" ||
   fail "C:\\Velmora holds no copy of the 64-bit bridge: $(ls "$velmora")"
 echo "   prefix made in $((SECONDS - seconds)) s; $(head -n 1 <<< "$installed")"

@@ -739,7 +739,7 @@ TEST(CliUndo, UndoPutsBackTheTablesAndHistoryListsGenerationsAndRuns) {
   const auto a = FolderSnapshot(exchange.path());
   const CliResult intakeB = RunCli({"intake", folder, schoolB});
   ASSERT_EQ(intakeB.status, 0) << intakeB.err;
-  EXPECT_NE(intakeB.out.find("Tablas anteriores guardadas (copia 2)"), std::string::npos)
+  EXPECT_NE(intakeB.out.find("Tablas anteriores guardadas en la copia 2"), std::string::npos)
       << intakeB.out;
 
   const CliResult undo = RunCli({"undo", folder});

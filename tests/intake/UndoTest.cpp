@@ -76,7 +76,7 @@ TEST(Undo, TheCompletionSummarySaysWhereThePreviousTablesAreAndHowToPutThemBack)
   harness.Run();
   ASSERT_EQ(harness.outcome, RunOutcome::Completed) << harness.shell.messages.back();
   ASSERT_EQ(harness.shell.summaries.size(), 1u);
-  EXPECT_NE(harness.shell.summaries[0].find("Tablas anteriores guardadas (copia 1)"),
+  EXPECT_NE(harness.shell.summaries[0].find("Tablas anteriores guardadas en la copia 1"),
             std::string::npos)
       << harness.shell.summaries[0];
   EXPECT_NE(harness.shell.summaries[0].find("transtarvos undo"), std::string::npos);

@@ -129,7 +129,7 @@ check_completion() {  # check_completion EXPECTED WORDS...
   got=$(complete_words "${@:2}")
   [ "$got" = "$1" ] || fail "completing '${*:2}' gave '$got', expected '$1'"
 }
-check_completion "check comprobar deshacer dump exportar history historial importar install-bridge intake return undo where" \
+check_completion "check comprobar deshacer dump exportar historial history importar install-bridge intake return undo where" \
   transtarvos ""
 check_completion "install-bridge intake" transtarvos in
 check_completion "exportar" transtarvos ex

@@ -69,6 +69,14 @@ HWND WaitFor(const std::function<HWND()>& found) {
   return nullptr;
 }
 
+// Waits (pumping) until the window is gone; at most 20 s.
+void WaitGone(HWND window) {
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (::IsWindow(window) && Clock::now() < deadline) {
+    PumpFor(std::chrono::milliseconds(20));
+  }
+}
+
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
   ::GetClassNameW(window, name, 64);
@@ -208,6 +216,8 @@ class Program {
     if (box == nullptr) return L"(no message box)";
     const std::wstring text = TextOf(::GetDlgItem(box, kMessageText));
     ::PostMessageW(box, WM_COMMAND, button, 0);
+    // Gone before the next is looked for, which would otherwise find this one again.
+    WaitGone(box);
     return text;
   }
   std::string Settings() const { return ReadFileBytes(folder_ / "Velmora.ini"); }
@@ -484,7 +494,7 @@ TEST(StandAloneWindow, UndoAsksThenPutsBackTheTablesAndTheHistoryShowsTheRuns) {
     Press(ControlOf(window, kExportButton));
     AnswerFileDialog(program, school);
     const std::wstring message = program.AnswerMessage();
-    ASSERT_EQ(message.rfind(L"Proceso finalizado", 0), 0u);
+    ASSERT_EQ(message.rfind(L"Proceso finalizado", 0), 0u) << school << ": " << message;
   }
   const auto b = FolderSnapshot(exchange);
   const auto answerUndo = [&](int button) {
@@ -494,6 +504,7 @@ TEST(StandAloneWindow, UndoAsksThenPutsBackTheTablesAndTheHistoryShowsTheRuns) {
     if (box == nullptr) return std::wstring(L"(no question)");
     const std::wstring text = TextOf(::GetDlgItem(box, kMessageText));
     ::PostMessageW(box, WM_COMMAND, button, 0);
+    WaitGone(box);
     return text;
   };
 
@@ -519,7 +530,8 @@ TEST(StandAloneWindow, UndoAsksThenPutsBackTheTablesAndTheHistoryShowsTheRuns) {
   EXPECT_NE(shown.find(L"deshacer  finalizado"), std::wstring::npos);
   EXPECT_NE(shown.find(L"exportaci\u00F3n  finalizado"), std::wstring::npos);
   Press(::GetDlgItem(history, kHistoryClose));
-  ASSERT_TRUE(WaitFor([&]() -> HWND { return ::IsWindow(history) ? nullptr : window; }));
+  WaitGone(history);
+  EXPECT_FALSE(::IsWindow(history));
 
   Press(ControlOf(window, kCloseButton));
   ASSERT_TRUE(program.Ended());
