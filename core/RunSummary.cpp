@@ -123,7 +123,7 @@ bool RunSummary::HasNotes() const {
 
 bool SummaryLeavesOutExamples(const RunSummary& summary) {
   for (const NoteGroup* group : summary.Notes()) {
-    if (group->examples.size() > kExamplesShown) return true;
+    if (group->count > kExamplesShown) return true;
   }
   return false;
 }
@@ -170,10 +170,14 @@ std::string SummaryText(const RunSummary& summary, SummaryDetail detail,
                                   ? group->examples.size()
                                   : std::min(group->examples.size(), kExamplesShown);
     for (std::size_t i = 0; i < shown; ++i) line("    " + ExampleText(group->examples[i]));
-    if (shown < group->examples.size()) {
-      std::string more =
-          "    ... y "_ansi + std::to_string(group->examples.size() - shown) + " más"_ansi;
-      if (!howToSeeAll.empty()) more += " " + std::string(howToSeeAll);
+    if (shown < group->count) {
+      std::string more = "    ... y "_ansi + std::to_string(group->count - shown) + " más"_ansi;
+      if (shown < group->examples.size()) {
+        if (!howToSeeAll.empty()) more += " " + std::string(howToSeeAll);
+      } else {
+        more += " (se guardan los " + std::to_string(RunSummary::kExamplesKept) +
+                " primeros de cada clase)";
+      }
       line(more);
     }
   }

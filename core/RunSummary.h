@@ -75,7 +75,7 @@ struct NoteExample {
 struct NoteGroup {
   NoteKind kind{};
   std::size_t count = 0;
-  std::vector<NoteExample> examples;  // every one, in the order met
+  std::vector<NoteExample> examples;  // every one, in the order met (up to kExamplesKept)
 };
 
 // The summary of one run, collected as the run goes: the exchange folder, each table
@@ -108,13 +108,15 @@ class RunSummary {
   }
 
   // Counts one note and keeps its example: fixing codes in Ordalis takes the whole list,
-  // not a sample (a note is a few short strings; a school makes thousands at most).
+  // not a sample (a note is a few short strings; a school makes thousands at most). A
+  // SOLUC of a million broken rows would keep a million, so past kExamplesKept of a kind
+  // only the count goes on: memory stays bounded whatever the tables hold.
+  static constexpr std::size_t kExamplesKept = 10000;
   template <typename MakeExample>
   void Note(NoteKind kind, MakeExample&& makeExample) {
     NoteGroup& group = notes_[static_cast<std::size_t>(kind)];
     group.kind = kind;
-    ++group.count;
-    group.examples.push_back(makeExample());
+    if (group.count++ < kExamplesKept) group.examples.push_back(makeExample());
   }
 
   RunKind Run() const { return run_; }

@@ -341,6 +341,30 @@ TEST(RunSummaryTest, GlanceSummaryHasTheCommandLinesLinesWithoutTheExamples) {
   EXPECT_FALSE(SummaryLeavesOutExamples(quiet));
 }
 
+// A SOLUC of a million broken rows must not keep a million examples: past the cap of a kind
+// only the count grows, and the summary says how many more there were and why they are not
+// listed.
+TEST(RunSummaryTest, ExamplesOfAKindStopAtTheCapAndTheCountGoesOn) {
+  RunSummary summary;
+  summary.Begin(RunKind::Return);
+  const std::size_t rows = RunSummary::kExamplesKept + 5;
+  for (std::size_t row = 1; row <= rows; ++row) {
+    summary.Note(NoteKind::SolucNoSlot, [&] {
+      return NoteExample{"SOLUC", 0, static_cast<std::int64_t>(row), "MA01", {}, {}};
+    });
+  }
+  const NoteGroup& group = *summary.Notes().at(0);
+  EXPECT_EQ(group.count, rows);
+  EXPECT_EQ(group.examples.size(), RunSummary::kExamplesKept);
+  EXPECT_EQ(group.examples.back().row, static_cast<std::int64_t>(RunSummary::kExamplesKept));
+  const std::string all = SummaryText(summary, SummaryDetail::AllExamples, "(--all)");
+  EXPECT_TRUE(
+      all.ends_with("    ... y 5 más (se guardan los 10000 primeros de cada clase)\r\n"_ansi))
+      << all.substr(all.size() - 200);
+  EXPECT_TRUE(SummaryText(summary, SummaryDetail::Examples, "(--all)")
+                  .ends_with("    ... y 10002 más (--all)\r\n"_ansi));
+}
+
 TEST(RunSummaryTest, CheckOfAMissingFileSaysSo) {
   EXPECT_EQ(CheckSchoolFile("/nonexistent/centro.xml").verdict, RunOutcome::NoFile);
 }
