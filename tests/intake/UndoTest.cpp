@@ -111,11 +111,12 @@ TEST(Undo, AGenerationMissingAFileOrDamagedIsRefusedWholeAndNothingChanges) {
        },
        "dañado"},
       {"the record unreadable",
-       [](const fs::path& g) { std::ofstream(g / "generation") << "basura\n"; },
+       [](const fs::path& g) { std::ofstream(g / "generation", std::ios::binary) << "basura\n"; },
        "no es un registro"},
       {"the record cut short",
        [](const fs::path& g) {
-         std::ofstream(g / "generation") << "TransTarvosOrdalis generation 1\nRun=intake\n";
+         std::ofstream(g / "generation", std::ios::binary)
+             << "TransTarvosOrdalis generation 1\nRun=intake\n";
        },
        "incompleto"},
   };

@@ -486,11 +486,16 @@ TEST(StandAloneWindow, UndoAsksThenPutsBackTheTablesAndTheHistoryShowsTheRuns) {
   const fs::path exchange = L"C:\\ZTEMP";
   fs::remove_all(exchange);
   fs::create_directories(exchange);
-  const fs::path schoolA = fs::path(TTO_FIXTURES_DIR) / "school" / "realistic.xml";
+  // The schools in a folder of the test's, named as the file dialog takes them.
+  ScratchFolder schools;
+  const fs::path schoolA = schools / "realistic.xml";
+  const fs::path schoolB = schools / "centro.xml";
+  fs::copy_file(fs::path(TTO_FIXTURES_DIR) / "school" / "realistic.xml", schoolA);
+  fs::copy_file(kExample, schoolB);
   Program program(L"");
   const HWND window = WaitFor([&] { return TopLevelOf(program.Id(), L"TMForm"); });
   ASSERT_NE(window, nullptr);
-  for (const fs::path& school : {schoolA, kExample}) {
+  for (const fs::path& school : {schoolA, schoolB}) {
     Press(ControlOf(window, kExportButton));
     AnswerFileDialog(program, school);
     const std::wstring message = program.AnswerMessage();
@@ -526,8 +531,13 @@ TEST(StandAloneWindow, UndoAsksThenPutsBackTheTablesAndTheHistoryShowsTheRuns) {
   const HWND history =
       WaitFor([&] { return TopLevelOf(program.Id(), L"TTOHistory", L"Historial"); });
   ASSERT_NE(history, nullptr);
-  const std::wstring shown = TextOf(::GetDlgItem(history, kHistoryText));
-  EXPECT_NE(shown.find(L"deshacer  finalizado"), std::wstring::npos);
+  // An edit box of another process gives its text only when asked by message.
+  const HWND box = ::GetDlgItem(history, kHistoryText);
+  std::wstring shown(static_cast<std::size_t>(::SendMessageW(box, WM_GETTEXTLENGTH, 0, 0)) + 1,
+                     L'\0');
+  shown.resize(static_cast<std::size_t>(
+      ::SendMessageW(box, WM_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(shown.data()))));
+  EXPECT_NE(shown.find(L"deshacer  finalizado"), std::wstring::npos) << shown;
   EXPECT_NE(shown.find(L"exportaci\u00F3n  finalizado"), std::wstring::npos);
   Press(::GetDlgItem(history, kHistoryClose));
   WaitGone(history);
