@@ -177,8 +177,7 @@ std::optional<Generation> ReadGeneration(const fs::path& resolvedExchange, const
   return generation;
 }
 
-}  // namespace
-
+// The hash a kept file is checked by (StableHash over its bytes, streamed), and its size.
 std::uint64_t FileHash(const fs::path& file, std::uint64_t* size) {
   files::FileForReading from = files::OpenRegularFile(file);
   std::vector<std::uint8_t> buffer(1 << 16);
@@ -187,9 +186,11 @@ std::uint64_t FileHash(const fs::path& file, std::uint64_t* size) {
   for (std::size_t got; (got = from.file->Read(buffer)) > 0; total += got) {
     hash = StableHash(std::string_view(reinterpret_cast<const char*>(buffer.data()), got), hash);
   }
-  if (size != nullptr) *size = total;
+  *size = total;
   return hash;
 }
+
+}  // namespace
 
 GenerationKeeper::GenerationKeeper(const fs::path& resolvedExchange,
                                    std::vector<std::string> tables)
@@ -321,6 +322,12 @@ std::string RestoreIntakeRecord(const Generation& generation,
   }
 }
 
+std::string DamagedCopyText(const Generation& generation, const KeptFile& file) {
+  return "La copia " + std::to_string(generation.number) +
+         " de las tablas no se puede reponer: " + PathToAnsi(KeptFilePath(generation, file)) +
+         " está dañado (no es como se guardó)."_ansi;
+}
+
 Generation SoundGeneration(const fs::path& resolvedExchange, std::optional<int> number) {
   const std::string where = PathToAnsi(resolvedExchange);
   if (GenerationsFolder(resolvedExchange).empty()) {
@@ -342,21 +349,20 @@ Generation SoundGeneration(const fs::path& resolvedExchange, std::optional<int> 
   const std::string which =
       "La copia " + std::to_string(generation.number) + " de las tablas no se puede reponer: ";
   if (!generation.problem.empty()) throw RunError(which + generation.problem);
+  // Every file there, of its size; its content is checked as the undo copies it.
   for (const KeptTable& table : generation.tables) {
     for (const KeptFile& file : table.files) {
       const fs::path path = KeptFilePath(generation, file);
       std::uint64_t size = 0;
-      std::uint64_t hash = 0;
       try {
-        hash = FileHash(path, &size);
+        size = files::OpenRegularFile(path).size;
       } catch (const files::FileError& error) {
         throw RunError(which + PathToAnsi(path) + ": " + files::ReasonText(error) +
                        ". No se ha modificado ninguna tabla."_ansi);
       }
-      if (size != file.size || hash != file.hash) {
-        throw RunError(
-            which + PathToAnsi(path) +
-            " está dañado (no es como se guardó). No se ha modificado ninguna tabla."_ansi);
+      if (size != file.size) {
+        throw RunError(DamagedCopyText(generation, file) +
+                       " No se ha modificado ninguna tabla."_ansi);
       }
     }
   }

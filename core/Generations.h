@@ -112,11 +112,15 @@ void EndGeneration(RunSummary& summary, GenerationKeeper& keeper, const Generati
 // cannot be read is listed with its problem.
 std::vector<Generation> ListGenerations(const std::filesystem::path& resolvedExchange);
 
-// Generation number (the newest when none is given), checked whole: every file there, of
-// its size and hash. Throws a RunError saying which generation and what is wrong when
-// there is none or it cannot be put back.
+// Generation number (the newest when none is given), checked before anything changes: its
+// record read, every file there, of its size. Throws a RunError saying which generation and
+// what is wrong when there is none or it cannot be put back. Each file's content is held
+// to its hash as the undo copies it (DamagedCopyText), so that it is read once.
 Generation SoundGeneration(const std::filesystem::path& resolvedExchange,
                            std::optional<int> number);
+
+// "La copia N de las tablas no se puede reponer: FILE está dañado (no es como se guardó)."
+std::string DamagedCopyText(const Generation& generation, const KeptFile& file);
 
 // Puts back the record of the intake that the generation's tables came from, or removes
 // the folder's record when they came from none. Answers why it could not (program text).
@@ -127,8 +131,5 @@ std::string RestoreIntakeRecord(const Generation& generation,
 inline std::filesystem::path KeptFilePath(const Generation& generation, const KeptFile& file) {
   return generation.folder / file.name;
 }
-
-// The hash a kept file is checked by (FNV-1a over its bytes, streamed). Throws FileError.
-std::uint64_t FileHash(const std::filesystem::path& file, std::uint64_t* size = nullptr);
 
 }  // namespace tto

@@ -54,14 +54,12 @@ files::LockedFile Table::Impl::BeginReplacement(const std::filesystem::path& whe
          earlier ? std::vector<std::filesystem::path>()
                  : files::FindCaseVariants(where, name + ".DBF")) {
       if (files::IsSymbolicLink(variant)) continue;
-      std::optional<files::LockedFile> locked =
-          files::LockedFile::TryOpen(variant, files::LockedFile::Mode::OpenExisting);
-      if (!locked) ThrowInUse(name, variant);
-      if (locked->ReadOnly()) {
+      files::LockedFile locked = LockTableFile(name, variant);
+      if (locked.ReadOnly()) {
         throw RunError("No se puede crear la tabla " + Named(name, variant) +
                        ": el archivo es de solo lectura");
       }
-      next.oldFiles.push_back(std::move(*locked));
+      next.oldFiles.push_back(std::move(locked));
     }
     for (int attempt = 0;; ++attempt) {
       next.tag = files::NewTemporaryTag();

@@ -54,6 +54,10 @@ inline std::string Named(const std::string& table, const std::filesystem::path& 
 // table's place is refused when opened (a table is never written through a link).
 [[noreturn]] void ThrowFileError(const std::string& table, const files::FileError& error);
 
+// Opens an existing file of the table with its lock: a RunError naming the table when the
+// system refuses it, or when another opener holds it ("en uso").
+files::LockedFile LockTableFile(const std::string& table, const std::filesystem::path& file);
+
 // Deletes every case variant of NAME.DBF and NAME.MDX in folder now, with Windows' rule
 // that a file in use stays (DeleteTableFiles outside a TableSet).
 void RemoveTableFiles(const std::filesystem::path& folder, std::string_view tableName);

@@ -41,6 +41,18 @@ void tables::ThrowFileError(const std::string& table, const files::FileError& er
                  ": " + reason);
 }
 
+files::LockedFile tables::LockTableFile(const std::string& table,
+                                        const std::filesystem::path& file) {
+  std::optional<files::LockedFile> locked;
+  try {
+    locked = files::LockedFile::TryOpen(file, files::LockedFile::Mode::OpenExisting);
+  } catch (const files::FileError& error) {
+    ThrowFileError(table, error);
+  }
+  if (!locked) ThrowInUse(table, file);
+  return std::move(*locked);
+}
+
 void Table::Impl::Open(const std::filesystem::path& where) {
   if (files::KindOf(where) != files::PathKind::Folder) {
     throw RunError("No se puede abrir la tabla " + name + ": no existe la carpeta " +
@@ -54,14 +66,7 @@ void Table::Impl::Open(const std::filesystem::path& where) {
   if (found.empty()) {
     throw RunError("No existe la tabla " + Named(name, where / (name + ".DBF")));
   }
-  std::optional<files::LockedFile> opened;
-  try {
-    opened = files::LockedFile::TryOpen(found, files::LockedFile::Mode::OpenExisting);
-  } catch (const files::FileError& error) {
-    ThrowFileError(name, error);
-  }
-  if (!opened) ThrowInUse(name, found);
-  Adopt(where, std::move(*opened), found);
+  Adopt(where, LockTableFile(name, found), found);
 }
 
 void Table::Impl::Adopt(const std::filesystem::path& where, files::LockedFile opened,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/RunError.h"
+#include "base/StableHash.h"
 #include "dbase/TableImpl.h"
 #include "dbase/TableSet.h"
 #include "os/AtomicFile.h"
@@ -25,9 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A temporary beside target holding source's bytes, on the disk; removed again when
-// anything fails.
+// anything fails. hash gets the bytes' StableHash, taken as they pass.
 fs::path CopyBeside(const std::string& table, const fs::path& source, const fs::path& target,
-                    const std::string& tag) {
+                    const std::string& tag, std::uint64_t& hash) {
   const fs::path temporary = files::TemporaryPath(target, tag);
   try {
     std::optional<files::LockedFile> created =
@@ -37,8 +38,11 @@ fs::path CopyBeside(const std::string& table, const fs::path& source, const fs::
       files::FileForReading from = files::OpenRegularFile(source);
       std::vector<std::uint8_t> buffer(1 << 16);
       std::uint64_t offset = 0;
+      hash = kStableHashStart;
       for (std::size_t got; (got = from.file->Read(buffer)) > 0; offset += got) {
         created->WriteAt(offset, std::span(buffer.data(), got));
+        hash =
+            StableHash(std::string_view(reinterpret_cast<const char*>(buffer.data()), got), hash);
       }
       created->Sync();
       created->Close();
@@ -54,8 +58,8 @@ fs::path CopyBeside(const std::string& table, const fs::path& source, const fs::
 
 }  // namespace
 
-void WaitRestoredTable(const fs::path& folder, std::string_view tableName, const fs::path& data,
-                       const fs::path& index) {
+RestoredHashes WaitRestoredTable(const fs::path& folder, std::string_view tableName,
+                                 const fs::path& data, const fs::path& index) {
   const std::string name(tableName);
   TableSet* set = TableSet::For(folder);
   if (set == nullptr) throw RunError("La tabla " + name + " no se puede reponer sola");
@@ -66,27 +70,22 @@ void WaitRestoredTable(const fs::path& folder, std::string_view tableName, const
   } else {
     for (const fs::path& variant : files::FindCaseVariants(folder, name + ".DBF")) {
       if (files::IsSymbolicLink(variant)) continue;
-      std::optional<files::LockedFile> locked;
-      try {
-        locked = files::LockedFile::TryOpen(variant, files::LockedFile::Mode::OpenExisting);
-      } catch (const files::FileError& error) {
-        ThrowFileError(name, error);
-      }
-      if (!locked) ThrowInUse(name, variant);
-      waiting.oldFiles.push_back(std::move(*locked));
+      waiting.oldFiles.push_back(LockTableFile(name, variant));
     }
   }
   const std::string tag = files::NewTemporaryTag();
-  waiting.data = CopyBeside(name, data, folder / (name + ".DBF"), tag);
+  RestoredHashes hashes;
+  waiting.data = CopyBeside(name, data, folder / (name + ".DBF"), tag, hashes.data);
   if (!index.empty()) {
     try {
-      waiting.index = CopyBeside(name, index, folder / (name + ".MDX"), tag);
+      waiting.index = CopyBeside(name, index, folder / (name + ".MDX"), tag, hashes.index);
     } catch (...) {
       files::RemoveQuietly(waiting.data);
       throw;
     }
   }
   set->Add(std::move(waiting));
+  return hashes;
 }
 
 }  // namespace tto

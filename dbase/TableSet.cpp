@@ -399,14 +399,8 @@ void RefuseUnreplaceableTables(const fs::path& folder, const std::vector<std::st
           throw RunError("No se puede crear la tabla " + Named(name, variant) +
                          ": en su lugar hay una carpeta");
         }
-        std::optional<files::LockedFile> locked;
-        try {
-          locked = files::LockedFile::TryOpen(variant, files::LockedFile::Mode::OpenExisting);
-        } catch (const files::FileError& error) {
-          ThrowFileError(name, error);
-        }
-        if (!locked) ThrowInUse(name, variant);
-        if (locked->ReadOnly() && std::string_view(extension) == ".DBF") {
+        const files::LockedFile locked = LockTableFile(name, variant);
+        if (locked.ReadOnly() && std::string_view(extension) == ".DBF") {
           throw RunError("No se puede crear la tabla " + Named(name, variant) +
                          ": el archivo es de solo lectura");
         }

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "base/RunError.h"
+
 #include "core/Generations.h"
 #include "core/Messages.h"
 #include "core/RunGuard.h"
 #include "core/RunHistory.h"
 #include "core/RunSteps.h"
 #include "core/StateFolder.h"
-#include "dbase/DbfFormat.h"
 #include "dbase/Table.h"
 #include "dbase/TableRestore.h"
 #include "dbase/TableSet.h"
@@ -44,18 +45,25 @@ std::int64_t RowsOf(const fs::path& data) {
 void WaitGeneration(const fs::path& folder, const Generation& generation, TableSet& set,
                     RunSummary& summary) {
   for (const KeptTable& table : generation.tables) {
-    fs::path data;
-    fs::path index;
+    const KeptFile* data = nullptr;
+    const KeptFile* index = nullptr;
     for (const KeptFile& file : table.files) {
-      const bool isIndex = file.name == table.name + ".MDX";
-      (isIndex ? index : data) = KeptFilePath(generation, file);
+      (file.name == table.name + ".MDX" ? index : data) = &file;
     }
-    if (data.empty()) {
+    if (data == nullptr) {
       set.Delete(table.name);
       continue;
     }
-    WaitRestoredTable(folder, table.name, data, index);
-    summary.TableWritten(table.name, RowsOf(data));
+    const fs::path dataPath = KeptFilePath(generation, *data);
+    const RestoredHashes copied =
+        WaitRestoredTable(folder, table.name, dataPath,
+                          index != nullptr ? KeptFilePath(generation, *index) : fs::path());
+    // A copy changed since it was kept never goes in place: the set is abandoned whole.
+    if (copied.data != data->hash) throw RunError(DamagedCopyText(generation, *data));
+    if (index != nullptr && copied.index != index->hash) {
+      throw RunError(DamagedCopyText(generation, *index));
+    }
+    summary.TableWritten(table.name, RowsOf(dataPath));
   }
 }
 
